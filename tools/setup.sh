@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its tools need, when missing.
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qtkeychain-qt6-dev libcurl4-openssl-dev
+  fonts-liberation2 fonts-dejavu-core
+  xvfb xauth openbox xdotool x11-utils imagemagick
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  python3 python3-pyftpdlib
+  iproute2 procps util-linux curl lftp hyperfine time
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
