@@ -1,0 +1,98 @@
+#include "platform/FolderList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+FolderList::FolderList(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QString target = item->data(Qt::UserRole).toString();
+        if (!target.isEmpty())
+            setPath(target);
+    });
+    setPath(QDir::currentPath());
+}
+
+bool FolderList::setPath(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || !info.isReadable() || !QDir(folder).isReadable())
+        return false;
+    const QString canonical = QDir::cleanPath(info.absoluteFilePath());
+    const bool differs = canonical != m_path;
+    m_path = canonical;
+    rebuild();
+    if (differs)
+        Q_EMIT changed();
+    return true;
+}
+
+QString FolderList::list(int index) const
+{
+    if (index >= 0)
+        return index < m_subFolders.size() ? m_subFolders.at(index) : QString();
+    const qsizetype fromEnd = qsizetype(-index); // -1 is the last ancestor (the current folder)
+    return fromEnd <= m_ancestors.size() ? m_ancestors.at(m_ancestors.size() - fromEnd) : QString();
+}
+
+int FolderList::rowOf(int index) const
+{
+    return index >= 0 ? int(m_ancestors.size()) + index : int(m_ancestors.size()) + index;
+}
+
+int FolderList::listIndex() const
+{
+    const int row = currentRow();
+    if (row < 0)
+        return -1;
+    return row - int(m_ancestors.size());
+}
+
+void FolderList::setListIndex(int index)
+{
+    setCurrentRow(rowOf(index));
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event)
+{
+    Q_EMIT keyDown(event->key(), event->modifiers());
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QListWidget::keyPressEvent(event);
+}
+
+void FolderList::rebuild()
+{
+    m_ancestors.clear();
+    for (QDir dir(m_path);;) {
+        m_ancestors.prepend(QDir::cleanPath(dir.absolutePath()));
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    m_subFolders.clear();
+    const QDir current(m_path);
+    const QStringList names = current.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QString& name : names)
+        m_subFolders.append(current.filePath(name));
+
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    int depth = 0;
+    for (const QString& ancestor : std::as_const(m_ancestors)) {
+        const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
+        auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, this);
+        item->setData(Qt::UserRole, ancestor);
+        ++depth;
+    }
+    for (const QString& sub : std::as_const(m_subFolders)) {
+        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + QFileInfo(sub).fileName(), this);
+        item->setData(Qt::UserRole, sub);
+    }
+    setCurrentRow(int(m_ancestors.size()) - 1);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+
+// A folder list box: the current folder with its ancestors above it and its sub-folders
+// below, as the skin chooser and the FTP window's local browser use it. Entries are numbered
+// the way the windows address them: 0 to listCount() - 1 are the current folder's
+// sub-folders (each entry's text its full path, sorted by name), -1 is the current folder
+// itself, -2 its parent, and so on up to the root. Double-clicking an entry opens it; Enter is
+// left to the window (it arrives through keyDown) so a window can decide what Enter does.
+class FolderList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    // Makes `folder` current. Returns false and changes nothing when it cannot be read.
+    // Raises changed() when the folder differs from the current one.
+    bool setPath(const QString& folder);
+
+    int listCount() const { return int(m_subFolders.size()); }
+    // The full path of entry `index` (see above); empty for an index out of range.
+    QString list(int index) const;
+    // The highlighted entry, numbered as above.
+    int listIndex() const;
+    void setListIndex(int index);
+
+Q_SIGNALS:
+    void changed();
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void rebuild();
+    int rowOf(int index) const;
+
+    QString m_path;
+    QStringList m_ancestors;   // root first, current folder last
+    QStringList m_subFolders;  // full paths
+};

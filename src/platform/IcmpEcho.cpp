@@ -1,0 +1,234 @@
+#include "platform/IcmpEcho.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t kEchoReply = 0;
+constexpr std::uint8_t kEchoRequest = 8;
+constexpr int kIcmpHeaderSize = 8;
+// An IPv4 datagram is at most 65535 bytes, headers included.
+constexpr int kLargestDatagram = 65535;
+
+std::uint16_t internetChecksum(const unsigned char* bytes, std::size_t size)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        sum += std::uint32_t(bytes[i]) << 8 | bytes[i + 1];
+    if (size % 2)
+        sum += std::uint32_t(bytes[size - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return htons(std::uint16_t(~sum));
+}
+
+std::uint16_t field16(const unsigned char* bytes)
+{
+    std::uint16_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+int openDatagram()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd < 0)
+        return -1;
+    // A datagram socket hands over the ICMP message alone; the time to live and the type of
+    // service of the reply come as ancillary data instead.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_IP, IP_RECVTOS, &on, sizeof on);
+    return fd;
+}
+
+int openRaw()
+{
+    const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd < 0)
+        return -1;
+    // A raw socket sees every ICMP message the machine receives; let only echo replies wake us.
+    icmp_filter filter{};
+    filter.data = ~(1U << kEchoReply);
+    ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    return fd;
+}
+
+} // namespace
+
+IcmpEcho IcmpEcho::open()
+{
+    int fd = openDatagram();
+    Kind kind = Kind::Datagram;
+    if (fd < 0) {
+        fd = openRaw();
+        kind = Kind::Raw;
+    }
+    if (fd < 0)
+        return {};
+    IcmpEcho echo(fd, kind);
+    const auto random = QRandomGenerator::system()->generate();
+    echo.m_identifier = std::uint16_t(random);
+    echo.m_sequence = std::uint16_t(random >> 16);
+    return echo;
+}
+
+IcmpEcho::IcmpEcho(IcmpEcho&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_kind(std::exchange(other.m_kind, Kind::None)),
+      m_identifier(other.m_identifier), m_sequence(other.m_sequence)
+{
+}
+
+IcmpEcho& IcmpEcho::operator=(IcmpEcho&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_kind = std::exchange(other.m_kind, Kind::None);
+        m_identifier = other.m_identifier;
+        m_sequence = other.m_sequence;
+    }
+    return *this;
+}
+
+IcmpEcho::~IcmpEcho()
+{
+    close();
+}
+
+bool IcmpEcho::close()
+{
+    if (m_fd < 0)
+        return true;
+    const int fd = std::exchange(m_fd, -1);
+    m_kind = Kind::None;
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    return ::close(fd) == 0;
+}
+
+IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, int timeoutMs)
+{
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    QElapsedTimer roundTrip;
+    roundTrip.start();
+    if (m_fd < 0 || data.size() > kLargestDatagram)
+        return {};
+
+    const std::uint16_t sequence = htons(++m_sequence);
+    QByteArray packet(kIcmpHeaderSize, '\0');
+    packet[0] = char(kEchoRequest);
+    std::uint16_t identifier = htons(m_identifier);
+    std::memcpy(packet.data() + 4, &identifier, 2);
+    std::memcpy(packet.data() + 6, &sequence, 2);
+    packet += data;
+    // The kernel fills in the checksum and identifier of a datagram socket's echo itself.
+    const std::uint16_t checksum =
+        internetChecksum(reinterpret_cast<const unsigned char*>(packet.constData()), packet.size());
+    std::memcpy(packet.data() + 2, &checksum, 2);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = address;
+    if (::sendto(m_fd, packet.constData(), packet.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != packet.size())
+        return {};
+
+    if (m_kind == Kind::Datagram) {
+        // The identifier a datagram socket's echoes carry is its local "port".
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            return {};
+        identifier = local.sin_port;
+    }
+
+    std::vector<unsigned char> buffer(kLargestDatagram);
+    alignas(cmsghdr) unsigned char control[256];
+    for (;;) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0)
+            return {};
+        pollfd waiting{m_fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, int(remaining));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return {};
+
+        sockaddr_in from{};
+        iovec part{buffer.data(), std::size_t(buffer.size())};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return {};
+        }
+
+        Reply reply;
+        const unsigned char* icmp = buffer.data();
+        std::size_t icmpSize = std::size_t(received);
+        if (m_kind == Kind::Raw) {
+            if (icmpSize < sizeof(iphdr))
+                continue;
+            iphdr header;
+            std::memcpy(&header, buffer.data(), sizeof header);
+            const std::size_t headerSize = std::size_t(header.ihl) * 4;
+            if (headerSize < sizeof(iphdr) || icmpSize < headerSize + kIcmpHeaderSize)
+                continue;
+            reply.address = header.saddr;
+            reply.timeToLive = header.ttl;
+            reply.typeOfService = header.tos;
+            icmp += headerSize;
+            icmpSize -= headerSize;
+            // Raw sockets get messages before the kernel has checked them.
+            if (internetChecksum(icmp, icmpSize) != 0)
+                continue;
+        } else {
+            if (icmpSize < std::size_t(kIcmpHeaderSize))
+                continue;
+            reply.address = from.sin_addr.s_addr;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level != IPPROTO_IP)
+                    continue;
+                if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+                    int ttl;
+                    std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+                    reply.timeToLive = std::uint8_t(ttl);
+                } else if (c->cmsg_type == IP_TOS && c->cmsg_len >= CMSG_LEN(1)) {
+                    reply.typeOfService = *CMSG_DATA(c);
+                }
+            }
+        }
+
+        if (reply.address != address || icmp[0] != kEchoReply || icmp[1] != 0
+            || field16(icmp + 4) != identifier || field16(icmp + 6) != sequence)
+            continue;
+
+        reply.received = true;
+        reply.roundTripMs = std::uint32_t(roundTrip.elapsed());
+        reply.data = QByteArray(reinterpret_cast<const char*>(icmp) + kIcmpHeaderSize,
+                                qsizetype(icmpSize) - kIcmpHeaderSize);
+        return reply;
+    }
+}

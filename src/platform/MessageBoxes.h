@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The program's modal message boxes. Every failure the user must hear about goes through
+// here, titled with the application's title, so tests can answer and record them instead of a
+// person, and a port can swap the look without touching the windows.
+enum class MessageIcon { None, Exclamation };
+
+inline const QString kApplicationTitle = QStringLiteral("Vimbra Remote");
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // A plain message with an OK button; returns once the user has closed it.
+    virtual void inform(const QString& text, MessageIcon icon = MessageIcon::None) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+};
+
+// The service in use: real message boxes unless a test installed its own.
+MessageService& messages();
+// Installs a replacement (not owned); nullptr goes back to real message boxes.
+void setMessageService(MessageService* service);

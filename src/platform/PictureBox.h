@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Colours.h"
+#include "platform/Picture.h"
+
+#include <QWidget>
+
+// A box that shows a picture at its own size from its top left corner over a background
+// colour: a larger picture is cut off, a smaller one leaves background showing. Clicks and
+// mouse moves are raised as signals, as the windows hang their handlers on them.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    void setPicture(const Picture& picture);
+    const Picture& picture() const { return m_picture; }
+    // Shares the very picture `source` shows (same handle), or none when it shows none.
+    void takePicture(const PictureBox& source) { setPicture(source.picture()); }
+
+    void setBackColour(std::uint32_t bgr);
+    std::uint32_t backColour() const { return m_backColour; }
+    // Paints no background, so whatever lies beneath shows through the picture's
+    // transparent parts.
+    void setTransparentBackground(bool transparent);
+
+Q_SIGNALS:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Picture m_picture;
+    std::uint32_t m_backColour = kSystemWindowBackground;
+    bool m_pressed = false;
+    bool m_transparent = false;
+};

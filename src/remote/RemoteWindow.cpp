@@ -1,0 +1,241 @@
+#include "remote/RemoteWindow.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Fonts.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+#include "platform/Topmost.h"
+#include "platform/Twips.h"
+#include "platform/WindowRegistry.h"
+#include "remote/BrowserControl.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0x00000000;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kLightGrey = 0x00C0C0C0;
+constexpr std::uint32_t kWindowGrey = 0x00808080;
+
+QFont captionFont(double points, bool bold = true)
+{
+    return designFont(QStringLiteral("MS Sans Serif"), points, bold);
+}
+
+// The window's stored pictures: the expand button's two arrows and the close cross.
+Picture storedPicture(const char* name)
+{
+    return Picture::load(QStringLiteral(":/remote/%1").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+RemoteWindow::RemoteWindow(QWidget* parent)
+    : PictureBox(parent)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setObjectName(QStringLiteral("vimbra_remote"));
+    setWindowTitle(QStringLiteral("Vimbra Remote"));
+    setAccessibleName(QStringLiteral("Vimbra Remote"));
+    setBackColour(kWindowGrey);
+    buildControls();
+    connectHandlers();
+    Form_Load();
+}
+
+RemoteWindow::~RemoteWindow() = default;
+
+void RemoteWindow::buildControls()
+{
+    setFixedWidth(twipsToPixels(kWidthTwips));
+    setHeightTwips(3570);
+
+    auto label = [](const QString& name, const QString& caption, QWidget* parent, QRect twips,
+                    std::uint32_t colour, const QFont& font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
+        auto* l = new Label(caption, parent);
+        l->setObjectName(name);
+        l->setGeometry(twips);
+        l->setForeColour(colour);
+        l->setFont(font);
+        l->setAlignment(align);
+        return l;
+    };
+    auto box = [this](const QString& name, QRect twips, QWidget* parent = nullptr) {
+        auto* b = new PictureBox(parent ? parent : this);
+        b->setObjectName(name);
+        b->setAccessibleName(name);
+        b->setGeometry(twips);
+        b->setBackColour(kSystemWindowBackground);
+        return b;
+    };
+
+    const QFont titleFont = designFont(QStringLiteral("Arial"), 9, true);
+    LblVShadow = label(QStringLiteral("LblVShadow"), QStringLiteral("RV5 Vimbra Remote v2.0"), this,
+                       twipsRect(45, 45, 2295, 255), kBlack, titleFont);
+    v = label(QStringLiteral("v"), QStringLiteral("RV5 Vimbra Remote v2.0"), this, twipsRect(30, 30, 2295, 255),
+              kWhite, titleFont);
+
+    BtnDown = box(QStringLiteral("BtnDown"), twipsRect(2175, 15, 300, 240));
+    BtnClose = box(QStringLiteral("BtnClose"), twipsRect(2490, 15, 300, 240));
+    BtnDown1 = box(QStringLiteral("BtnDown1"), twipsRect(840, 4080, 300, 240));
+    BtnDown2 = box(QStringLiteral("BtnDown2"), twipsRect(1200, 4080, 300, 240));
+    for (PictureBox* button : {BtnDown, BtnClose, BtnDown1, BtnDown2})
+        button->setTransparentBackground(true);
+    BtnDown1->setPicture(storedPicture("btn_down.png"));
+    BtnDown2->setPicture(storedPicture("btn_up.png"));
+    BtnClose->setPicture(storedPicture("btn_close.png"));
+    BtnDown->takePicture(*BtnDown1);
+    BtnDown1->hide();
+    BtnDown2->hide();
+
+    PicConnect = box(QStringLiteral("PicConnect"), twipsRect(1845, 960, 840, 255));
+    LblConnect = label(QStringLiteral("LblConnect"), QStringLiteral("Connect"), PicConnect, twipsRect(15, 15, 810, 255),
+                       kBlack, captionFont(8.25), Qt::AlignHCenter | Qt::AlignTop);
+
+    LblConnectShadow = label(QStringLiteral("LblConnectShadow"), QStringLiteral("--------"), this,
+                             twipsRect(135, 1005, 1695, 255), kBlack, captionFont(8.25));
+    LblConnectionStatus = label(QStringLiteral("LblConnectionStatus"), QStringLiteral("--------"), this,
+                                twipsRect(120, 990, 1695, 255), kWhite, captionFont(8.25));
+
+    auto wide = [&](const QString& face, const QString& name, const QString& caption, int top, Label*& target) {
+        PictureBox* b = box(face, twipsRect(120, top, 2565, 375));
+        target = label(name, caption, b, twipsRect(15, 15, 2535, 375), kSystemButtonText, captionFont(12),
+                       Qt::AlignHCenter | Qt::AlignTop);
+        return b;
+    };
+    PicOpenTray = wide(QStringLiteral("PicOpenTray"), QStringLiteral("LblOpenTray"), QStringLiteral("Open DVD Tray"), 1320, LblOpenTray);
+    PicCloseTray = wide(QStringLiteral("PicCloseTray"), QStringLiteral("LblCloseTray"), QStringLiteral("Close DVD Tray"), 1800, LblCloseTray);
+    PicReboot = wide(QStringLiteral("PicReboot"), QStringLiteral("LblReboot"), QStringLiteral("Reboot Xbox"), 2280, LblReboot);
+    PicShutdown = wide(QStringLiteral("PicShutdown"), QStringLiteral("LblPower"), QStringLiteral("Shutdown Xbox"), 2760, LblPower);
+
+    auto small = [&](const QString& face, const QString& name, const QString& caption, int left, Label*& target) {
+        PictureBox* b = box(face, twipsRect(left, 3240, 795, 255));
+        target = label(name, caption, b, twipsRect(15, 15, 765, 255), kSystemButtonText, captionFont(8.25),
+                       Qt::AlignHCenter | Qt::AlignTop);
+        return b;
+    };
+    PicViewLog = small(QStringLiteral("PicViewLog"), QStringLiteral("LblViewLog"), QStringLiteral("Log"), 120, LblViewLog);
+    PicStartFTP = small(QStringLiteral("PicStartFTP"), QStringLiteral("LblStartFTP"), QStringLiteral("FTP"), 1005, LblStartFTP);
+    PicSkin = small(QStringLiteral("PicSkin"), QStringLiteral("LblSkin"), QStringLiteral("Skin"), 1890, LblSkin);
+
+    XboxControl = new BrowserControl(BrowserControl::Kind::Hidden, this);
+    XboxControl->setObjectName(QStringLiteral("XboxControl"));
+    XboxControl->setGeometry(twipsRect(120, 3600, 375, 255));
+
+    IP_Status = label(QStringLiteral("IP_Status"), QStringLiteral("XXX.XXX.XXX.XXX"), this, twipsRect(120, 3720, 2565, 255),
+                      kLightGrey, captionFont(8.25, false), Qt::AlignHCenter | Qt::AlignTop);
+    FtpOn = label(QStringLiteral("FtpOn"), QStringLiteral("No"), this, twipsRect(1680, 3960, 615, 255), kSystemWindowText,
+                  captionFont(8.25, false));
+    FtpOn->hide();
+
+    PicButtonOn = box(QStringLiteral("PicButtonOn"), twipsRect(120, 4920, 2565, 375));
+    PicButtonOff = box(QStringLiteral("PicButtonOff"), twipsRect(120, 5400, 2565, 375));
+    PicConnectOn = box(QStringLiteral("PicConnectOn"), twipsRect(120, 5880, 840, 255));
+    PicConnectOff = box(QStringLiteral("PicConnectOff"), twipsRect(120, 6240, 840, 255));
+    PicMiniButtonOn = box(QStringLiteral("PicMiniButtonOn"), twipsRect(1080, 5880, 795, 255));
+    PicMiniButtonOff = box(QStringLiteral("PicMiniButtonOff"), twipsRect(1080, 6240, 795, 255));
+
+    TmrWait4Connection = new Timer(QStringLiteral("TmrWait4Connection"), 100, true, this);
+    TmrTestIP = new Timer(QStringLiteral("TmrTestIP"), 250, false, this);
+    TmrOnTop = new Timer(QStringLiteral("TmrOnTop"), 1, true, this);
+    TmrExpand = new Timer(QStringLiteral("TmrExpand"), 10, false, this);
+}
+
+void RemoteWindow::connectHandlers()
+{
+    connect(BtnClose, &PictureBox::clicked, this, &RemoteWindow::BtnClose_Click);
+    connect(BtnDown, &PictureBox::clicked, this, &RemoteWindow::BtnDown_Click);
+    connect(TmrExpand, &Timer::timeout, this, &RemoteWindow::TmrExpand_Timer);
+    connect(TmrOnTop, &Timer::timeout, this, &RemoteWindow::TmrOnTop_Timer);
+
+    connect(LblConnect, &Label::clicked, this, &RemoteWindow::LblConnect_Click);
+    connect(TmrTestIP, &Timer::timeout, this, &RemoteWindow::TmrTestIP_Timer);
+    connect(TmrWait4Connection, &Timer::timeout, this, &RemoteWindow::TmrWait4Connection_Timer);
+
+    connect(LblOpenTray, &Label::clicked, this, &RemoteWindow::LblOpenTray_Click);
+    connect(LblCloseTray, &Label::clicked, this, &RemoteWindow::LblCloseTray_Click);
+    connect(LblReboot, &Label::clicked, this, &RemoteWindow::LblReboot_Click);
+    connect(LblPower, &Label::clicked, this, &RemoteWindow::LblPower_Click);
+
+    connect(this, &PictureBox::mouseMoved, this, &RemoteWindow::Form_MouseMove);
+    connect(LblConnectionStatus, &Label::mouseMoved, this, &RemoteWindow::LblConnectionStatus_MouseMove);
+    connect(LblOpenTray, &Label::mouseMoved, this, &RemoteWindow::LblOpenTray_MouseMove);
+    connect(LblCloseTray, &Label::mouseMoved, this, &RemoteWindow::LblCloseTray_MouseMove);
+    connect(LblReboot, &Label::mouseMoved, this, &RemoteWindow::LblReboot_MouseMove);
+    connect(LblPower, &Label::mouseMoved, this, &RemoteWindow::LblPower_MouseMove);
+    connect(LblConnect, &Label::mouseMoved, this, &RemoteWindow::LblConnect_MouseMove);
+    connect(LblViewLog, &Label::mouseMoved, this, &RemoteWindow::LblViewLog_MouseMove);
+    connect(LblStartFTP, &Label::mouseMoved, this, &RemoteWindow::LblStartFTP_MouseMove);
+    connect(LblSkin, &Label::mouseMoved, this, &RemoteWindow::LblSkin_MouseMove);
+
+    connect(LblSkin, &Label::clicked, this, &RemoteWindow::LblSkin_Click);
+    connect(LblStartFTP, &Label::clicked, this, &RemoteWindow::LblStartFTP_Click);
+    connect(LblViewLog, &Label::clicked, this, &RemoteWindow::LblViewLog_Click);
+}
+
+void RemoteWindow::setHeightTwips(int twips)
+{
+    m_heightTwips = twips;
+    setFixedHeight(twipsToPixels(twips));
+}
+
+void RemoteWindow::LoadIP()
+{
+    SettingsFile file(AppPaths::settingsFile());
+    file.Open();
+    Octet1 = file.ReadText(SettingsRecords::Octet1);
+    Octet2 = file.ReadText(SettingsRecords::Octet2);
+    Octet3 = file.ReadText(SettingsRecords::Octet3);
+    Octet4 = file.ReadText(SettingsRecords::Octet4);
+    SkinName = file.ReadText(SettingsRecords::SkinName);
+    TextColourName = file.ReadText(SettingsRecords::TextColourName);
+    file.Close();
+    if (SkinName.isEmpty())
+        SkinName = QStringLiteral("RV5");
+}
+
+void RemoteWindow::Form_Load()
+{
+    LoadIP();
+    ConsoleAddress = SettingsRecord::consoleAddress(Octet1, Octet2, Octet3, Octet4);
+    LoadSkin();
+    IP_Status->setCaption(ConsoleAddress);
+    KeepOnTop = true;
+    setHeightTwips(kCollapsedTwips);
+    ApplyTextColour(TextColourName);
+}
+
+void RemoteWindow::BtnClose_Click()
+{
+    close();
+}
+
+void RemoteWindow::closeEvent(QCloseEvent* event)
+{
+    // Every other window closes first, in this order, each running its own closing step
+    // (the skin chooser stores the text colour on the way).
+    WindowRegistry& windows = WindowRegistry::instance();
+    for (const char* name : {"connection", "xbox_ftp", "xbox_status", "Skin"})
+        windows.close(QLatin1String(name));
+    event->accept();
+}
+
+void RemoteWindow::enableIfDisabled(Label* label)
+{
+    if (!label->isEnabled())
+        label->setEnabled(true);
+}
+
+void RemoteWindow::disableIfEnabled(Label* label)
+{
+    if (label->isEnabled())
+        label->setEnabled(false);
+}
+
+void RemoteWindow::raiseToTopmost()
+{
+    ::raiseToTopmost(this);
+}

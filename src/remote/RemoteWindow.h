@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/PictureBox.h"
+
+#include <QString>
+
+class BrowserControl;
+class Label;
+class Timer;
+
+// The remote itself: a borderless strip at the top right of the screen, painted entirely by
+// the skin, on which labels act as buttons. Collapsed it shows only its title strip; its
+// expand button unrolls the panel of command buttons and the status line. It checks that the
+// console answers, sends the console commands, opens the companion windows, and keeps itself
+// above other windows while nothing else needs the front.
+//
+// The window's own background picture is the skin's main picture (this class is the picture
+// box that shows it). Companion windows reach its controls by name (findChild) and its
+// panel through startPanelToggle() and heightTwips().
+class RemoteWindow : public PictureBox {
+    Q_OBJECT
+public:
+    explicit RemoteWindow(QWidget* parent = nullptr);
+    ~RemoteWindow() override;
+
+    static constexpr int kWidthTwips = 2805;
+    static constexpr int kCollapsedTwips = 270;
+
+    // Fields, as the window is designed.
+    QString Octet1, Octet2, Octet3, Octet4;
+    QString SkinName;
+    QString TextColourName;
+    QString ConsoleAddress;
+    QString CommandUrl;
+    QString EchoRequest;
+    QString EchoReply;
+    bool EchoOk = false;
+    bool KeepOnTop = false;
+    qint16 ExpandState = 0;
+
+    // Controls.
+    Label* LblVShadow;
+    Label* v;
+    PictureBox* BtnDown;
+    PictureBox* BtnClose;
+    PictureBox* PicConnect;
+    Label* LblConnect;
+    Label* LblConnectShadow;
+    Label* LblConnectionStatus;
+    PictureBox* PicOpenTray;
+    Label* LblOpenTray;
+    PictureBox* PicCloseTray;
+    Label* LblCloseTray;
+    PictureBox* PicReboot;
+    Label* LblReboot;
+    PictureBox* PicShutdown;
+    Label* LblPower;
+    PictureBox* PicViewLog;
+    Label* LblViewLog;
+    PictureBox* PicStartFTP;
+    Label* LblStartFTP;
+    PictureBox* PicSkin;
+    Label* LblSkin;
+    BrowserControl* XboxControl;
+    Label* IP_Status;
+    Label* FtpOn;
+    PictureBox* BtnDown1;
+    PictureBox* BtnDown2;
+    PictureBox* PicButtonOn;
+    PictureBox* PicButtonOff;
+    PictureBox* PicConnectOn;
+    PictureBox* PicConnectOff;
+    PictureBox* PicMiniButtonOn;
+    PictureBox* PicMiniButtonOff;
+    Timer* TmrWait4Connection;
+    Timer* TmrTestIP;
+    Timer* TmrOnTop;
+    Timer* TmrExpand;
+
+    // The window's height in twips, kept exactly so the panel's 100-twip steps add up
+    // whatever the pixel rounding.
+    int heightTwips() const { return m_heightTwips; }
+    void setHeightTwips(int twips);
+
+    // Starts a panel toggle: the direction follows ExpandState at each tick.
+    void startPanelToggle();
+
+    // Routines.
+    void LoadIP();
+    void LoadSkin();
+    void ApplyTextColour(const QString& colourName);
+    // Shows the on face of `highlighted` (one of the eight faces, or none) and the off face
+    // of every other button, assigning only faces whose picture differs.
+    void ShowButtonFaces(PictureBox* highlighted);
+
+public Q_SLOTS:
+    // Startup, in order; run once by the constructor.
+    void Form_Load();
+
+    void BtnClose_Click();
+    void BtnDown_Click();
+    void TmrExpand_Timer();
+    void TmrOnTop_Timer();
+
+    void LblConnect_Click();
+    void TmrTestIP_Timer();
+    void TmrWait4Connection_Timer();
+
+    void LblOpenTray_Click();
+    void LblCloseTray_Click();
+    void LblReboot_Click();
+    void LblPower_Click();
+
+    void Form_MouseMove();
+    void LblConnectionStatus_MouseMove();
+    void LblOpenTray_MouseMove();
+    void LblCloseTray_MouseMove();
+    void LblReboot_MouseMove();
+    void LblPower_MouseMove();
+    void LblConnect_MouseMove();
+    void LblViewLog_MouseMove();
+    void LblStartFTP_MouseMove();
+    void LblSkin_MouseMove();
+
+    void LblSkin_Click();
+    void LblStartFTP_Click();
+    void LblViewLog_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    // Sets a label's enabled state only when it differs, as the status poll does.
+    static void enableIfDisabled(Label* label);
+    static void disableIfEnabled(Label* label);
+    // Raises the window to the top of the topmost windows (the platform's SetWindowPos).
+    void raiseToTopmost();
+
+    int m_heightTwips = 0;
+};

@@ -1,0 +1,47 @@
+// The four console commands: each is one dashboard page requested through a browser control.
+#include "remote/RemoteWindow.h"
+
+#include "platform/WindowRegistry.h"
+#include "remote/BrowserControl.h"
+#include "remote/StatusPage.h"
+
+namespace {
+
+// The tray pages go through the log window's hidden browser, on a log window created afresh
+// (and not shown) for each command.
+void sendThroughLogWindow(const QString& url)
+{
+    WindowRegistry& windows = WindowRegistry::instance();
+    windows.close(QStringLiteral("xbox_status"));
+    QWidget* log = windows.load(QStringLiteral("xbox_status"));
+    if (!log)
+        return;
+    if (auto* browser = log->findChild<BrowserControl*>(QStringLiteral("XboxControl")))
+        browser->Navigate(url);
+}
+
+} // namespace
+
+void RemoteWindow::LblOpenTray_Click()
+{
+    CommandUrl = StatusPage::url(ConsoleAddress, StatusPage::kTrayEjectPath);
+    sendThroughLogWindow(CommandUrl);
+}
+
+void RemoteWindow::LblCloseTray_Click()
+{
+    CommandUrl = StatusPage::url(ConsoleAddress, StatusPage::kTrayClosePath);
+    sendThroughLogWindow(CommandUrl);
+}
+
+void RemoteWindow::LblReboot_Click()
+{
+    CommandUrl = StatusPage::url(ConsoleAddress, StatusPage::kRebootPath);
+    XboxControl->Navigate(CommandUrl);
+}
+
+void RemoteWindow::LblPower_Click()
+{
+    CommandUrl = StatusPage::url(ConsoleAddress, StatusPage::kPowerOffPath);
+    XboxControl->Navigate(CommandUrl);
+}

@@ -1,0 +1,70 @@
+// The connection monitor: "Connect" sends one echo and, when it comes back unchanged, asks
+// the dashboard for its status page; a poll every 100 ms shows "Connected" while the echo
+// has succeeded and that page is shown, and lets the console's commands be used only then.
+#include "remote/RemoteWindow.h"
+
+#include "platform/Label.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Timer.h"
+#include "platform/WindowRegistry.h"
+#include "probe/Ping.h"
+#include "remote/BrowserControl.h"
+#include "remote/StatusPage.h"
+
+namespace {
+
+const QString kEchoRequest = QStringLiteral("Xbox, Are You There?");
+
+} // namespace
+
+void RemoteWindow::LblConnect_Click()
+{
+    EchoRequest = kEchoRequest;
+    EchoReply.clear();
+    EchoOk = false;
+    TmrTestIP->setEnabled(true);
+}
+
+void RemoteWindow::TmrTestIP_Timer()
+{
+    EchoReplyRecord record{};
+    if (NetStartup()) {
+        EchoProbe(ConsoleAddress, EchoRequest, record);
+        if (record.data[0] != '\0')
+            EchoReply = record.dataText();
+        NetCleanup();
+    } else {
+        messages().inform(QStringLiteral("Couldn't Connect To Xbox!"));
+    }
+
+    if (EchoReply == EchoRequest) {
+        KeepOnTop = false;
+        EchoOk = true;
+        XboxControl->Navigate(StatusPage::url(ConsoleAddress, StatusPage::kPath));
+    }
+    TmrTestIP->setEnabled(false);
+}
+
+void RemoteWindow::TmrWait4Connection_Timer()
+{
+    const QString title = XboxControl->LocationName();
+    if (EchoOk && title == StatusPage::kTitle) {
+        LblConnectionStatus->setCaption(QStringLiteral("Connected"));
+        LblConnectShadow->setCaption(QStringLiteral("Connected"));
+        enableIfDisabled(LblStartFTP);
+        enableIfDisabled(LblViewLog);
+        IP_Status->show();
+        for (Label* command : {LblOpenTray, LblCloseTray, LblReboot, LblPower})
+            enableIfDisabled(command);
+    } else {
+        LblConnectionStatus->setCaption(QStringLiteral("Not Connected"));
+        LblConnectShadow->setCaption(QStringLiteral("Not Connected"));
+        disableIfEnabled(LblStartFTP);
+        disableIfEnabled(LblViewLog);
+        IP_Status->hide();
+        if (FtpOn->caption() == QLatin1String("Yes"))
+            WindowRegistry::instance().close(QStringLiteral("xbox_ftp"));
+        for (Label* command : {LblOpenTray, LblCloseTray, LblReboot, LblPower})
+            disableIfEnabled(command);
+    }
+}

@@ -1,0 +1,261 @@
+#include "settings/ConnectionWindow.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Fonts.h"
+#include "platform/Label.h"
+#include "platform/MessageBoxes.h"
+#include "platform/PasswordStore.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "platform/WindowRegistry.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kBoxBackground = 0x00E0E0E0;
+
+Label* whiteLabel(const QString& name, const QString& caption, QWidget* parent, QRect twips)
+{
+    auto* label = new Label(caption, parent);
+    label->setObjectName(name);
+    label->setForeColour(kWhite);
+    label->setGeometry(twips);
+    return label;
+}
+
+TextBox* textBox(const QString& name, QWidget* parent, QRect twips)
+{
+    auto* box = new TextBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(name);
+    box->setGeometry(twips);
+    box->setBackColour(kBoxBackground);
+    box->setFont(designFont(QStringLiteral("Arial"), 9.75));
+    return box;
+}
+
+QRadioButton* optionButton(const QString& name, const QString& caption, QWidget* parent, QRect twips)
+{
+    auto* option = new QRadioButton(caption, parent);
+    option->setObjectName(name);
+    option->setGeometry(twips);
+    option->setStyleSheet(QStringLiteral("QRadioButton { color: white; background: black; }"));
+    return option;
+}
+
+} // namespace
+
+ConnectionWindow::ConnectionWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("connection"));
+    setWindowTitle(QStringLiteral("Vimbra Remote v2.0: Configuration"));
+    setFixedSize(twipsToPixels(3600), twipsToPixels(2805));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    LblURL = whiteLabel(QStringLiteral("LblURL"), QStringLiteral("Vimbra Remote 2.0"), this, twipsRect(120, 30, 3135, 255));
+    LblURL->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    ConnectFrame = new QFrame(this);
+    ConnectFrame->setObjectName(QStringLiteral("ConnectFrame"));
+    ConnectFrame->setGeometry(twipsRect(120, 225, 3375, 2415));
+    ConnectFrame->setFrameShape(QFrame::Box);
+    ConnectFrame->setStyleSheet(QStringLiteral("QFrame#ConnectFrame { border: 1px solid #808080; background: black; }"));
+
+    LblIP = whiteLabel(QStringLiteral("LblIP"), QStringLiteral("Xbox IP Address"), ConnectFrame, twipsRect(120, 240, 1215, 255));
+    IP1 = textBox(QStringLiteral("IP1"), ConnectFrame, twipsRect(240, 480, 495, 315));
+    IP2 = textBox(QStringLiteral("IP2"), ConnectFrame, twipsRect(960, 480, 495, 315));
+    IP3 = textBox(QStringLiteral("IP3"), ConnectFrame, twipsRect(1680, 480, 495, 315));
+    IP4 = textBox(QStringLiteral("IP4"), ConnectFrame, twipsRect(2400, 480, 495, 315));
+    for (TextBox* octet : {IP1, IP2, IP3, IP4}) {
+        octet->setMaxLength(3);
+        octet->setAlignment(Qt::AlignCenter);
+    }
+    const int dotLefts[3] = {600, 1320, 2040};
+    for (int i = 0; i < 3; ++i) {
+        dot[i] = whiteLabel(QStringLiteral("dot"), QStringLiteral("."), ConnectFrame, twipsRect(dotLefts[i], 495, 495, 255));
+        dot[i]->setAlignment(Qt::AlignCenter);
+        dot[i]->setFont(designFont(QStringLiteral("Arial"), 12, true));
+        dot[i]->setProperty("index", i);
+        dot[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    LblUserName = whiteLabel(QStringLiteral("LblUserName"), QStringLiteral("Vimbra Username"), ConnectFrame, twipsRect(120, 840, 1455, 255));
+    LblXboxPassword = whiteLabel(QStringLiteral("LblXboxPassword"), QStringLiteral("Vimbra Password"), ConnectFrame, twipsRect(1680, 840, 1455, 255));
+    XboxUserName = textBox(QStringLiteral("XboxUserName"), ConnectFrame, twipsRect(240, 1080, 1455, 315));
+    XboxPassword = textBox(QStringLiteral("XboxPassword"), ConnectFrame, twipsRect(1800, 1080, 1455, 315));
+    XboxPassword->setEchoMode(QLineEdit::Password);
+    XboxPassword->setMaxLength(32767);
+    XboxUserName->setMaxLength(32767);
+
+    LblOS = whiteLabel(QStringLiteral("LblOS"), QStringLiteral("Operating System"), ConnectFrame, twipsRect(120, 1440, 1455, 255));
+    OSWin2k = optionButton(QStringLiteral("OSWin2k"), QStringLiteral("Windows 9x/Me/2k"), ConnectFrame, twipsRect(240, 1710, 1815, 255));
+    OSWinXP = optionButton(QStringLiteral("OSWinXP"), QStringLiteral("Windows XP"), ConnectFrame, twipsRect(240, 1960, 1455, 270));
+    OSWin2k->setChecked(true);
+
+    Connect = new QPushButton(QStringLiteral("OK"), ConnectFrame);
+    Connect->setObjectName(QStringLiteral("Connect"));
+    Connect->setGeometry(twipsRect(2040, 2040, 1215, 255));
+    Connect->setDefault(true);
+    Connect->setAutoDefault(true);
+
+    for (Label* label : {LblURL, LblIP, LblUserName, LblXboxPassword, LblOS})
+        label->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(IP1, IP2);
+    setTabOrder(IP2, IP3);
+    setTabOrder(IP3, IP4);
+    setTabOrder(IP4, XboxUserName);
+    setTabOrder(XboxUserName, XboxPassword);
+    setTabOrder(XboxPassword, OSWin2k);
+    setTabOrder(OSWin2k, OSWinXP);
+    setTabOrder(OSWinXP, Connect);
+
+    connect(IP1, &TextBox::clicked, this, &ConnectionWindow::IP1_Click);
+    connect(IP2, &TextBox::clicked, this, &ConnectionWindow::IP2_Click);
+    connect(IP3, &TextBox::clicked, this, &ConnectionWindow::IP3_Click);
+    connect(IP4, &TextBox::clicked, this, &ConnectionWindow::IP4_Click);
+    connect(Connect, &QPushButton::clicked, this, &ConnectionWindow::Connect_Click);
+    // Enter anywhere in the window is OK (the default button); Escape closes it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    connect(enter, &QShortcut::activated, this, &ConnectionWindow::Connect_Click);
+    auto* keypadEnter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    connect(keypadEnter, &QShortcut::activated, this, &ConnectionWindow::Connect_Click);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Form_Load();
+    IP1->setFocus();
+}
+
+void ConnectionWindow::Form_Load()
+{
+    LoadIP();
+    if (WindowsVersion == 1)
+        OSWinXP->setChecked(true);
+    else
+        OSWin2k->setChecked(true);
+}
+
+void ConnectionWindow::LoadIP()
+{
+    SettingsFile file(AppPaths::settingsFile());
+    file.Open();
+    IP1->setText(file.ReadText(SettingsRecords::Octet1));
+    IP2->setText(file.ReadText(SettingsRecords::Octet2));
+    IP3->setText(file.ReadText(SettingsRecords::Octet3));
+    IP4->setText(file.ReadText(SettingsRecords::Octet4));
+    XboxUserName->setText(file.ReadText(SettingsRecords::UserName));
+    const QString earlierPassword = file.ReadText(SettingsRecords::Password);
+    WindowsVersion = file.ReadInteger(SettingsRecords::WindowsVersion);
+    file.Close();
+    XboxPassword->setText(earlierPassword.isEmpty() ? PasswordStore::Load() : earlierPassword);
+}
+
+bool ConnectionWindow::valuesFitTheFile()
+{
+    const std::pair<TextBox*, QString> stored[] = {
+        {IP1, QStringLiteral("Xbox IP Address")},  {IP2, QStringLiteral("Xbox IP Address")},
+        {IP3, QStringLiteral("Xbox IP Address")},  {IP4, QStringLiteral("Xbox IP Address")},
+        {XboxUserName, QStringLiteral("Vimbra Username")},
+    };
+    for (const auto& [box, caption] : stored) {
+        if (!SettingsFile::fitsRecord(box->text())) {
+            messages().inform(QStringLiteral("The \"%1\" box holds text that cannot be stored: at most %2 "
+                                             "characters of Western European (Windows-1252) text fit.")
+                                  .arg(caption)
+                                  .arg(SettingsFile::kMaxTextBytes));
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ConnectionWindow::SaveIP()
+{
+    // The password goes to the credential store first: record 6 may hold the only copy of a
+    // password from an earlier version, and it is wiped only once the store has it.
+    if (!PasswordStore::Save(XboxPassword->text()))
+        return false;
+    SettingsFile file(AppPaths::settingsFile());
+    bool ok = file.Open();
+    if (ok) {
+        file.WriteText(SettingsRecords::Octet1, IP1->text());
+        file.WriteText(SettingsRecords::Octet2, IP2->text());
+        file.WriteText(SettingsRecords::Octet3, IP3->text());
+        file.WriteText(SettingsRecords::Octet4, IP4->text());
+        file.WriteText(SettingsRecords::UserName, XboxUserName->text());
+        file.WriteText(SettingsRecords::Password, QString());
+        file.WriteInteger(SettingsRecords::WindowsVersion, WindowsVersion);
+        ok = file.Close();
+    }
+    if (!ok) {
+        messages().inform(QStringLiteral("The settings could not be stored in %1: %2.")
+                              .arg(file.path(), file.errorString()));
+    }
+    return ok;
+}
+
+void ConnectionWindow::IP1_Click() { IP1->clear(); }
+void ConnectionWindow::IP2_Click() { IP2->clear(); }
+void ConnectionWindow::IP3_Click() { IP3->clear(); }
+void ConnectionWindow::IP4_Click() { IP4->clear(); }
+
+QPoint ConnectionWindow::mainWindowPlacement(qint16 windowsVersion, int screenWidthTwips, int widthTwips)
+{
+    if (windowsVersion == 1)
+        return {screenWidthTwips - widthTwips - 1080, 60};
+    return {screenWidthTwips - widthTwips - 820, 0};
+}
+
+void ConnectionWindow::Connect_Click()
+{
+    for (TextBox* box : {IP1, IP2, IP3, IP4, XboxUserName, XboxPassword}) {
+        if (box->text().isEmpty())
+            return;
+    }
+    if (OSWinXP->isChecked())
+        WindowsVersion = 1;
+    else if (OSWin2k->isChecked())
+        WindowsVersion = 0;
+    if (!valuesFitTheFile() || !SaveIP())
+        return;
+
+    m_accepted = true;
+    close();
+
+    QWidget* remote = WindowRegistry::instance().load(QStringLiteral("vimbra_remote"));
+    if (!remote)
+        return;
+    QScreen* screen = remote->screen() ? remote->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen->geometry();
+    const QPoint place = mainWindowPlacement(WindowsVersion, pixelsToTwips(screenArea.width()),
+                                             pixelsToTwips(remote->width()));
+    remote->move(screenArea.left() + twipsToPixels(place.x()), screenArea.top() + twipsToPixels(place.y()));
+    remote->show();
+}
+
+void ConnectionWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_accepted)
+        Q_EMIT cancelled();
+}

@@ -1,0 +1,159 @@
+#include "settings/SettingsFile.h"
+
+#include "settings/WindowsText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kUsedRecords = 9;
+constexpr qint64 kHeadSize = qint64(kUsedRecords) * SettingsFile::kRecordSize;
+
+qint64 recordOffset(int record)
+{
+    return qint64(record - 1) * SettingsFile::kRecordSize;
+}
+
+bool validRecord(int record)
+{
+    return record >= 1 && record <= kUsedRecords;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+SettingsFile::~SettingsFile()
+{
+    if (m_open)
+        Close();
+}
+
+bool SettingsFile::Open()
+{
+    m_head.clear();
+    m_fileSize = 0;
+    m_dirty = false;
+    m_error.clear();
+    QFile file(m_path);
+    if (!QFileInfo::exists(m_path)) {
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_error = file.errorString();
+            return false;
+        }
+        file.close();
+    }
+    if (QFileInfo(m_path).isDir()) {
+        m_error = QStringLiteral("it is a folder, not a file");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    m_fileSize = file.size();
+    m_head = file.read(kHeadSize);
+    m_open = true;
+    return true;
+}
+
+QString SettingsFile::ReadText(int record) const
+{
+    if (!validRecord(record))
+        return {};
+    const qint64 offset = recordOffset(record);
+    if (offset + 2 > m_head.size())
+        return {};
+    const qint16 length = qFromLittleEndian<qint16>(m_head.constData() + offset);
+    if (length < 0 || length > kMaxTextBytes)
+        return {};
+    return WindowsText::decode(m_head.mid(offset + 2, length));
+}
+
+qint16 SettingsFile::ReadInteger(int record) const
+{
+    if (!validRecord(record))
+        return 0;
+    const qint64 offset = recordOffset(record);
+    if (offset + 2 > m_head.size())
+        return 0;
+    return qFromLittleEndian<qint16>(m_head.constData() + offset);
+}
+
+bool SettingsFile::fitsRecord(const QString& text)
+{
+    const auto bytes = WindowsText::encode(text);
+    return bytes && bytes->size() <= kMaxTextBytes;
+}
+
+bool SettingsFile::WriteText(int record, const QString& text)
+{
+    const auto bytes = WindowsText::encode(text);
+    if (!validRecord(record) || !bytes || bytes->size() > kMaxTextBytes)
+        return false;
+    QByteArray value(2, '\0');
+    qToLittleEndian<qint16>(qint16(bytes->size()), value.data());
+    writeAt(recordOffset(record), value + *bytes);
+    return true;
+}
+
+void SettingsFile::WriteInteger(int record, qint16 value)
+{
+    if (!validRecord(record))
+        return;
+    QByteArray bytes(2, '\0');
+    qToLittleEndian<qint16>(value, bytes.data());
+    writeAt(recordOffset(record), bytes);
+}
+
+void SettingsFile::writeAt(qint64 offset, const QByteArray& bytes)
+{
+    const qint64 end = offset + bytes.size();
+    // Bytes of the old file that lie inside the head but were not read (a short file) stay
+    // zero, as a record written past the end zero-fills the gap.
+    if (m_head.size() < end)
+        m_head.append(QByteArray(end - m_head.size(), '\0'));
+    std::copy(bytes.cbegin(), bytes.cend(), m_head.begin() + offset);
+    m_dirty = true;
+}
+
+bool SettingsFile::Close()
+{
+    if (!m_open)
+        return m_error.isEmpty();
+    m_open = false;
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_error = out.errorString();
+        return false;
+    }
+    out.write(m_head);
+    if (m_fileSize > m_head.size()) {
+        QFile in(m_path);
+        if (!in.open(QIODevice::ReadOnly) || !in.seek(m_head.size())) {
+            m_error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty()) {
+            if (out.write(chunk) != chunk.size())
+                break;
+        }
+    }
+    if (!out.commit()) {
+        m_error = out.errorString();
+        return false;
+    }
+    return true;
+}
