@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -167,11 +166,10 @@ QString ConsoleSimulator::standardError() const {
 }
 
 QString ConsoleSimulator::simulatorPath() {
-  const QString sourceDir = qEnvironmentVariable("VR_SOURCE_DIR");
-  if (!sourceDir.isEmpty())
-    return QDir(sourceDir).filePath(QStringLiteral("tools/console_sim"));
-  return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                         QStringLiteral("/../../tools/console_sim"));
+  QString sourceDir = qEnvironmentVariable("VR_SOURCE_DIR");
+  if (sourceDir.isEmpty())
+    sourceDir = QStringLiteral(VR_SOURCE_DIR_FALLBACK);
+  return QDir(sourceDir).filePath(QStringLiteral("tools/console_sim"));
 }
 
 QString ConsoleSimulator::unusedAddress() {

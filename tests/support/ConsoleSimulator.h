@@ -35,7 +35,7 @@ public:
   QString requestLogPath() const;
   QString standardError() const;       // what the simulator wrote to stderr so far
 
-  // $VR_SOURCE_DIR/tools/console_sim (set by CTest), else the tree this file was built from.
+  // $VR_SOURCE_DIR/tools/console_sim (set by CTest), else the source tree this was built from.
   static QString simulatorPath();
   // A loopback address other than 127.0.0.x whose ports 80 and 21 are free at the moment, so
   // tests running side by side each get a console of their own on the usual ports.

@@ -32,7 +32,7 @@ Answer get(const QString& url, QList<QPair<QByteArray, QByteArray>> headers = {}
   if (!finished.wait(15000))
     return {QNetworkReply::UnknownNetworkError, 0, {}};
   return {reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-          reply->readAll()};
+          reply->isOpen() ? reply->readAll() : QByteArray()};
 }
 
 QString titleOf(const QByteArray& body) {
@@ -51,6 +51,7 @@ class TestConsoleSimulator : public QObject {
   Q_OBJECT
 
 private slots:
+  void servesOnTheUsualPort();
   void pages_data();
   void pages();
   void failures_data();
@@ -65,6 +66,26 @@ private slots:
   void endsWithItsParent();
   void missingFtpSideIsReported();
 };
+
+void TestConsoleSimulator::servesOnTheUsualPort() {
+  // What the program itself talks to: "http://" + address + page, no port.
+  ConsoleSimulator sim(ConsoleSimulator::unusedAddress());
+  if (!sim.start()) {
+    if (sim.standardError().contains(QStringLiteral("Permission denied")))
+      QSKIP("port 80 needs root or a private network namespace");
+    QFAIL(qPrintable(sim.standardError()));
+  }
+  QCOMPARE(sim.httpPort(), quint16(80));
+  QCOMPARE(sim.url(QStringLiteral("/status.html")),
+           QStringLiteral("http://%1/status.html").arg(sim.address()));
+  QCOMPARE(titleOf(get(sim.url(QStringLiteral("/status.html"))).body),
+           QStringLiteral("Vimbra dashboard - Status"));
+  QVERIFY(sim.waitForRequest(QStringLiteral("GET /status.html")));
+  sim.stop();
+  QVERIFY(!sim.isRunning());
+  QCOMPARE(int(get(QStringLiteral("http://%1/status.html").arg(sim.address())).error),
+           int(QNetworkReply::ConnectionRefusedError));
+}
 
 void TestConsoleSimulator::pages_data() {
   QTest::addColumn<QStringList>("args");
