@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: installs the Debian packages that are missing,
+# builds, then runs the suite with what the tests need around it — a private D-Bus session
+# with an unlocked gnome-keyring (the credential-store tests), an Xvfb server with a window
+# manager (the few tests that need a real X server), and ports 80/21 and ICMP on loopback
+# (as root directly, otherwise inside a private user and network namespace).
+#
+#   ./test.sh                 build in build/ and run all tests
+#   ./test.sh --sanitize      the same with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   ./test.sh -- -R settings  extra arguments after -- go to ctest
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+build=build
+cmake_args=()
+ctest_args=()
+while (($#)); do
+  case "$1" in
+    --sanitize) build=build-asan; cmake_args+=(-DVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
+    --) shift; ctest_args=("$@"); break ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ "${VR_INSIDE_TEST_ENV:-}" != 1 ]; then
+  bash tools/setup.sh
+  cmake -S . -B "$build" -G Ninja "${cmake_args[@]}" > /dev/null
+  cmake --build "$build" -j "$(nproc)"
+  export VR_TEST_BUILD="$build"
+  export VR_INSIDE_TEST_ENV=1
+  if [ "$(id -u)" -ne 0 ]; then
+    # Ports below 1024, raw ICMP and network namespaces need privileges: a private user and
+    # network namespace gives them without touching the machine's own network.
+    exec unshare --user --map-root-user --net -- bash -c 'ip link set lo up && exec "$0" -- "$@"' "$0" "${ctest_args[@]}"
+  fi
+fi
+build="${VR_TEST_BUILD:-$build}"
+
+workdir=$(mktemp -d /tmp/vimbra-tests.XXXXXX)
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# A real X server with a window manager for the tests that need one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$workdir/display" > "$workdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$workdir/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$workdir/display")"
+openbox > "$workdir/openbox.log" 2>&1 &
+wm_pid=$!
+
+# The keyring keeps its files in a private folder, never in the user's own keyrings.
+export HOME="$workdir/home" XDG_DATA_HOME="$workdir/home/.local/share" XDG_CONFIG_HOME="$workdir/home/.config"
+export XDG_RUNTIME_DIR="$workdir/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+exec dbus-run-session -- bash -c '
+  set -euo pipefail
+  eval "$(printf "vimbra-tests" | gnome-keyring-daemon --unlock --components=secrets)"
+  export GNOME_KEYRING_CONTROL
+  cd "$0"
+  exec ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}"
+' "$root" "$build" "${ctest_args[@]}"

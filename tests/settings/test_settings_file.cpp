@@ -1,0 +1,231 @@
+// The settings file byte for byte: what each window writes, what it leaves alone, and how
+// short, odd or hostile files read.
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "support/ProgramFolder.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+QByteArray record(int number, const QByteArray& bytes)
+{
+    return bytes.mid((number - 1) * 128, 128);
+}
+
+QByteArray lengthField(const QByteArray& bytes, int number)
+{
+    return bytes.mid((number - 1) * 128, 2);
+}
+
+QByteArray textRecord(const QByteArray& text)
+{
+    QByteArray r(2, '\0');
+    qToLittleEndian<qint16>(qint16(text.size()), r.data());
+    return r + text;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstSaveIntoEmptyFile()
+    {
+        ProgramFolder folder;
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(file.Open());
+        file.WriteText(1, QStringLiteral("192"));
+        file.WriteText(2, QStringLiteral("168"));
+        file.WriteText(3, QStringLiteral("0"));
+        file.WriteText(4, QStringLiteral("10"));
+        file.WriteText(5, QStringLiteral("xbox"));
+        file.WriteText(6, QString());
+        file.WriteInteger(9, 1);
+        QVERIFY(file.Close());
+
+        const QByteArray bytes = folder.settingsBytes();
+        QCOMPARE(bytes.left(5), QByteArray("\x03\x00" "192", 5));
+        QCOMPARE(bytes.mid(128, 5), QByteArray("\x03\x00" "168", 5));
+        QCOMPARE(bytes.mid(256, 3), QByteArray("\x01\x00" "0", 3));
+        QCOMPARE(bytes.mid(384, 4), QByteArray("\x02\x00" "10", 4));
+        QCOMPARE(bytes.mid(512, 6), QByteArray("\x04\x00" "xbox", 6));
+        QCOMPARE(bytes.mid(640, 2), QByteArray("\x00\x00", 2));
+        QCOMPARE(bytes.mid(1024, 2), QByteArray("\x01\x00", 2));
+        QCOMPARE(bytes.size(), 1026);
+        // Records 7 and 8 were never written: their bytes are zero and read as empty.
+        QCOMPARE(lengthField(bytes, 7), QByteArray(2, '\0'));
+        QCOMPARE(lengthField(bytes, 8), QByteArray(2, '\0'));
+
+        SettingsFile again(folder.settingsFile());
+        QVERIFY(again.Open());
+        QCOMPARE(again.ReadText(1), QStringLiteral("192"));
+        QCOMPARE(again.ReadText(5), QStringLiteral("xbox"));
+        QCOMPARE(again.ReadText(7), QString());
+        QCOMPARE(again.ReadInteger(9), qint16(1));
+    }
+
+    void writersLeaveOtherRecordsAlone()
+    {
+        ProgramFolder folder;
+        QByteArray original(9 * 128, '\0');
+        const QByteArray values[] = {"1", "2", "3", "4", "user", "", "Ice", "Red"};
+        for (int r = 1; r <= 8; ++r)
+            original.replace((r - 1) * 128, 2 + values[r - 1].size(), textRecord(values[r - 1]));
+        original.replace(8 * 128, 2, QByteArray("\x01\x00", 2));
+        // Garbage after each value carries no meaning but must survive untouched.
+        original[127] = 'Z';
+        original[7 * 128 + 100] = 'Q';
+        folder.writeSettingsBytes(original);
+
+        {
+            SettingsFile file(folder.settingsFile());
+            QVERIFY(file.Open());
+            QVERIFY(file.WriteText(7, QStringLiteral("RV5")));
+            QVERIFY(file.Close());
+        }
+        QByteArray expected = original;
+        expected.replace(6 * 128, 5, textRecord("RV5"));
+        QCOMPARE(folder.settingsBytes(), expected);
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("integer");
+
+        QTest::newRow("missing record past a short file") << textRecord("192") << 2 << QString() << 0;
+        QTest::newRow("file ends inside the length field") << QByteArray(129, '\x05') << 2 << QString() << 5 - 5;
+        QTest::newRow("1026-byte file holding 01 00 in record 9")
+            << (QByteArray(1024, '\0') + QByteArray("\x01\x00", 2)) << 9 << QString() << 1;
+        QTest::newRow("126-byte text fits exactly")
+            << (textRecord(QByteArray(126, 'a')) + QByteArray(1000, '\0')) << 1 << QString(126, QLatin1Char('a')) << 126;
+        QTest::newRow("negative length reads empty") << QByteArray("\xff\xff" "abc", 5) << 1 << QString() << -1;
+        QTest::newRow("length above 126 reads empty") << QByteArray("\xff\x7f" "abc", 5) << 1 << QString() << 32767;
+        QTest::newRow("Windows-1252 bytes") << textRecord("\x80 caf\xe9") << 1 << QStringLiteral("€ café") << 6;
+        QTest::newRow("leading space kept") << textRecord(" 192") << 1 << QStringLiteral(" 192") << 4;
+        QTest::newRow("text cut short by the end of the file") << QByteArray("\x05\x00" "ab", 4) << 1
+                                                                << QStringLiteral("ab") << 5;
+    }
+
+    void reads()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, record);
+        QFETCH(QString, text);
+        QFETCH(int, integer);
+        ProgramFolder folder;
+        folder.writeSettingsBytes(bytes);
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(file.Open());
+        QCOMPARE(file.ReadText(record), text);
+        QCOMPARE(int(file.ReadInteger(record)), integer);
+    }
+
+    void missingFileIsCreatedEmpty()
+    {
+        ProgramFolder folder;
+        QVERIFY(!QFile::exists(folder.settingsFile()));
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(file.Open());
+        QCOMPARE(file.ReadText(1), QString());
+        QCOMPARE(file.ReadInteger(9), qint16(0));
+        QVERIFY(file.Close());
+        QVERIFY(QFile::exists(folder.settingsFile()));
+        QCOMPARE(folder.settingsBytes(), QByteArray());
+    }
+
+    void writingPastTheEndZeroFillsAndNeverShortens()
+    {
+        ProgramFolder folder;
+        folder.writeSettingsBytes(textRecord("1"));
+        {
+            SettingsFile file(folder.settingsFile());
+            QVERIFY(file.Open());
+            file.WriteInteger(9, 1);
+            QVERIFY(file.Close());
+        }
+        QByteArray bytes = folder.settingsBytes();
+        QCOMPARE(bytes.size(), 1026);
+        QCOMPARE(bytes.mid(3, 1021), QByteArray(1021, '\0'));
+
+        // A long file (records beyond 9 that the program never uses) keeps every byte.
+        QByteArray longFile(5000, 'x');
+        longFile.replace(0, 3, textRecord("1"));
+        folder.writeSettingsBytes(longFile);
+        {
+            SettingsFile file(folder.settingsFile());
+            QVERIFY(file.Open());
+            QVERIFY(file.WriteText(1, QStringLiteral("10")));
+            QVERIFY(file.Close());
+        }
+        bytes = folder.settingsBytes();
+        QCOMPARE(bytes.size(), 5000);
+        QCOMPARE(bytes.left(4), textRecord("10"));
+        QCOMPARE(bytes.mid(4), longFile.mid(4));
+    }
+
+    void valuesThatCannotBeStoredAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("126 characters") << QString(126, QLatin1Char('x')) << true;
+        QTest::newRow("127 characters") << QString(127, QLatin1Char('x')) << false;
+        QTest::newRow("126 Windows-1252 characters") << QString(126, QChar(0xE9)) << true;
+        QTest::newRow("character outside Windows-1252") << QStringLiteral("日本") << false;
+        QTest::newRow("empty") << QString() << true;
+    }
+
+    void valuesThatCannotBeStoredAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        QCOMPARE(SettingsFile::fitsRecord(text), fits);
+
+        ProgramFolder folder;
+        folder.writeSettingsBytes(textRecord("old"));
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(file.Open());
+        QCOMPARE(file.WriteText(1, text), fits);
+        QVERIFY(file.Close());
+        if (!fits)
+            QCOMPARE(folder.settingsBytes(), textRecord("old"));
+    }
+
+    void unusableFilesReportAndKeepWhatWasThere()
+    {
+        ProgramFolder folder;
+        // A folder where the file should be: nothing can be read or written, and it says so.
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ip.dat")));
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(!file.Open());
+        QVERIFY(!file.errorString().isEmpty());
+        QCOMPARE(file.ReadText(1), QString());
+        QVERIFY(!file.WriteText(1, QStringLiteral("1")) || !file.Close());
+        QVERIFY(QFileInfo(folder.settingsFile()).isDir());
+    }
+
+    void consoleAddressJoinsAsStored_data()
+    {
+        QTest::addColumn<QStringList>("octets");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain") << QStringList{"192", "168", "0", "5"} << QStringLiteral("192.168.0.5");
+        QTest::newRow("all empty") << QStringList{"", "", "", ""} << QStringLiteral("...");
+        QTest::newRow("leading space and letters kept")
+            << QStringList{" 1", "ab", "0", "x"} << QStringLiteral(" 1.ab.0.x");
+    }
+
+    void consoleAddressJoinsAsStored()
+    {
+        QFETCH(QStringList, octets);
+        QFETCH(QString, address);
+        QCOMPARE(SettingsRecord::consoleAddress(octets[0], octets[1], octets[2], octets[3]), address);
+    }
+};
+
+VR_TEST_MAIN(TestSettingsFile)
+#include "test_settings_file.moc"
