@@ -85,8 +85,8 @@ SkinPalette SkinPalette::ice()
     p.faceBottom = QColor(190, 210, 230);
     p.faceEdge = QColor(46, 78, 116);
 
-    p.litTop = QColor(236, 252, 255);
-    p.litBottom = QColor(104, 204, 242);
+    p.litTop = QColor(222, 248, 255);
+    p.litBottom = QColor(78, 192, 244);
     p.litEdge = QColor(22, 100, 150);
     p.litGlow = QColor(150, 232, 255);
 
