@@ -1,0 +1,502 @@
+// The reachability probe against real ICMP: echoes on loopback, and, inside private network
+// namespaces this test makes, hosts that do not answer or answer wrongly and users whom the
+// system does not let send an echo. Nothing is ever sent outside 127.0.0.0/8 or those
+// namespaces.
+//
+// The cases that need a namespace run in a second process: this same program, started by
+// run-in-netns.sh with VR_PROBE_NAMESPACE set, runs the InNamespace class instead.
+
+#include "platform/IcmpEcho.h"
+#include "platform/MessageBoxes.h"
+#include "probe/Ping.h"
+#include "support/RecordingMessages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <linux/icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef VR_PROBE_NETNS_SCRIPT
+#define VR_PROBE_NETNS_SCRIPT ""
+#endif
+
+namespace {
+
+const QString kRequest = QStringLiteral("Xbox, Are You There?");
+
+QByteArray codePage(const QString& text)
+{
+    QStringEncoder encoder("windows-1252");
+    return encoder(text);
+}
+
+QByteArray dataArea(const EchoReplyRecord& record)
+{
+    return QByteArray(record.data, EchoReplyRecord::kDataSize);
+}
+
+// The data area a reply carrying `bytes` must leave: those bytes, cut to the area, then zeros.
+QByteArray expectedArea(QByteArray bytes)
+{
+    bytes.truncate(EchoReplyRecord::kDataSize);
+    return bytes.leftJustified(EchoReplyRecord::kDataSize, '\0');
+}
+
+QByteArray recordBytes(const EchoReplyRecord& record)
+{
+    return QByteArray(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// A record that is not all zeros, to see that a refused probe leaves it exactly as it was.
+EchoReplyRecord patternedRecord()
+{
+    EchoReplyRecord record;
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);
+    return record;
+}
+
+std::uint32_t address(const char* dotted)
+{
+    return ::inet_addr(dotted);
+}
+
+// Loopback echoes, shared by this machine's own namespace and the namespaces below.
+void echoTable()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<quint32>("answeredBy");
+
+    const quint32 fifty = address("127.0.0.50");
+    QTest::newRow("the probe's own request") << "127.0.0.50" << kRequest << fifty;
+    QTest::newRow("two-part address") << "127.50" << kRequest << fifty;
+    QTest::newRow("hexadecimal and octal parts") << "0x7f.0.0.063" << kRequest << address("127.0.0.51");
+    QTest::newRow("one 32-bit number") << "2130706484" << kRequest << address("127.0.0.52");
+    QTest::newRow("text after a space is ignored") << "127.0.0.53 junk" << kRequest << address("127.0.0.53");
+    QTest::newRow("code-page characters") << "127.0.0.54" << QStringLiteral("Grüße – £5 € ÿ") << address("127.0.0.54");
+    QTest::newRow("fills the data area") << "127.0.0.55" << QString(250, QLatin1Char('x')) << address("127.0.0.55");
+    QTest::newRow("longer than the data area")
+        << "127.0.0.56" << QString(200, QLatin1Char('a')) + QString(100, QLatin1Char('b')) << address("127.0.0.56");
+    QTest::newRow("a zero inside the data") << "127.0.0.57" << QStringLiteral("Xbox") + QChar(0) + QStringLiteral("There")
+                                            << address("127.0.0.57");
+}
+
+void checkEcho()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, request);
+    QFETCH(quint32, answeredBy);
+
+    RecordingMessages messages;
+    EchoReplyRecord record{};
+    QVERIFY(NetStartup());
+    EchoProbe(destination, request, record);
+    NetCleanup();
+
+    const QByteArray sent = codePage(request);
+    QCOMPARE(dataArea(record), expectedArea(sent));
+    QCOMPARE(record.address, answeredBy);
+    QCOMPARE(record.status, 0u);
+    QCOMPARE(int(record.dataSize), qMin(int(sent.size()), 250));
+    QCOMPARE(record.dataPointer, 0u);
+    QVERIFY(record.timeToLive > 0);
+    // What the connection monitor reads back: the data up to its first zero.
+    const qsizetype zero = sent.indexOf('\0');
+    QCOMPARE(record.dataText(), request.left(qMin<qsizetype>(zero < 0 ? request.size() : zero, 250)));
+    QVERIFY(messages.shown.isEmpty());
+}
+
+// How a test host in a namespace answers the probe's echo request, from a raw socket of its
+// own while the namespace's kernel stays silent.
+enum class Answer {
+    Echo, OtherData, LongData, WrongSequence, WrongIdentifier, OtherAddress, BadChecksum, TooLate,
+    StraysThenEcho,
+};
+
+class TestHost {
+public:
+    static constexpr const char* kAddress = "127.0.0.50";
+
+    explicit TestHost(Answer answer) : m_answer(answer)
+    {
+        m_listen = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (m_listen < 0)
+            return;
+        icmp_filter filter{};
+        filter.data = ~(1U << ICMP_ECHO);
+        ::setsockopt(m_listen, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~TestHost()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+
+    bool listening() const { return m_listen >= 0; }
+    bool sawRequest() const { return m_sawRequest; }
+
+private:
+    struct Request {
+        std::uint32_t from;
+        std::uint16_t identifier; // as carried, network byte order
+        std::uint16_t sequence;
+        QByteArray data;
+    };
+
+    void serve()
+    {
+        std::vector<unsigned char> buffer(65536);
+        for (;;) {
+            pollfd waiting{m_listen, POLLIN, 0};
+            if (::poll(&waiting, 1, 3000) <= 0)
+                return;
+            const ssize_t size = ::recv(m_listen, buffer.data(), buffer.size(), 0);
+            if (size < ssize_t(sizeof(iphdr)))
+                continue;
+            iphdr header;
+            std::memcpy(&header, buffer.data(), sizeof header);
+            const std::size_t headerSize = header.ihl * 4u;
+            if (header.daddr != address(kAddress) || std::size_t(size) < headerSize + 8)
+                continue;
+            const unsigned char* icmp = buffer.data() + headerSize;
+            Request request;
+            request.from = header.saddr;
+            std::memcpy(&request.identifier, icmp + 4, 2);
+            std::memcpy(&request.sequence, icmp + 6, 2);
+            request.data = QByteArray(reinterpret_cast<const char*>(icmp) + 8, size - headerSize - 8);
+            m_sawRequest = true;
+            answer(request);
+            return;
+        }
+    }
+
+    void answer(const Request& r)
+    {
+        const auto other16 = [](std::uint16_t v) { return std::uint16_t(v ^ 0x0101); };
+        switch (m_answer) {
+        case Answer::Echo: reply(kAddress, r, r.data); break;
+        case Answer::OtherData: reply(kAddress, r, "Xbox, I Am Not Here!"); break;
+        case Answer::LongData: reply(kAddress, r, QByteArray(300, 'L')); break;
+        case Answer::WrongSequence: reply(kAddress, {r.from, r.identifier, other16(r.sequence), {}}, r.data); break;
+        case Answer::WrongIdentifier: reply(kAddress, {r.from, other16(r.identifier), r.sequence, {}}, r.data); break;
+        case Answer::OtherAddress: reply("127.0.0.51", r, r.data); break;
+        case Answer::BadChecksum: reply(kAddress, r, r.data, true); break;
+        case Answer::TooLate:
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEchoTimeoutMs + 200));
+            reply(kAddress, r, r.data);
+            break;
+        case Answer::StraysThenEcho:
+            reply(kAddress, {r.from, r.identifier, other16(r.sequence), {}}, "stray: other sequence");
+            reply(kAddress, {r.from, other16(r.identifier), r.sequence, {}}, "stray: other identifier");
+            reply("127.0.0.51", r, "stray: other address");
+            reply(kAddress, r, "stray: bad checksum", true);
+            reply(kAddress, r, r.data);
+            reply(kAddress, r, "a second answer to the same echo");
+            break;
+        }
+    }
+
+    static void reply(const char* from, const Request& to, const QByteArray& data, bool badChecksum = false)
+    {
+        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (fd < 0)
+            return;
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = address(from);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+
+        QByteArray packet(8, '\0');
+        packet[0] = char(ICMP_ECHOREPLY);
+        std::memcpy(packet.data() + 4, &to.identifier, 2);
+        std::memcpy(packet.data() + 6, &to.sequence, 2);
+        packet += data;
+        std::uint32_t sum = 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(packet.constData());
+        for (qsizetype i = 0; i < packet.size(); i += 2)
+            sum += std::uint32_t(bytes[i]) << 8 | (i + 1 < packet.size() ? bytes[i + 1] : 0);
+        while (sum >> 16)
+            sum = (sum & 0xFFFF) + (sum >> 16);
+        std::uint16_t checksum = htons(std::uint16_t(~sum));
+        if (badChecksum)
+            checksum ^= 0x0400;
+        std::memcpy(packet.data() + 2, &checksum, 2);
+
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = to.from;
+        ::sendto(fd, packet.constData(), packet.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target);
+        ::close(fd);
+    }
+
+    Answer m_answer;
+    int m_listen = -1;
+    std::atomic<bool> m_sawRequest{false};
+    std::thread m_thread;
+};
+
+IcmpEcho::Kind expectedKind()
+{
+    const QByteArray kind = qgetenv("VR_EXPECT_KIND");
+    if (kind == "datagram")
+        return IcmpEcho::Kind::Datagram;
+    if (kind == "raw")
+        return IcmpEcho::Kind::Raw;
+    return IcmpEcho::Kind::None;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+// Run inside a namespace made by run-in-netns.sh; VR_EXPECT_KIND names the socket the
+// namespace's settings must give.
+class InNamespace : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void socketKind()
+    {
+        RecordingMessages messages;
+        IcmpEcho echo = IcmpEcho::open();
+        QCOMPARE(int(echo.kind()), int(expectedKind()));
+        echo.close();
+        const bool started = NetStartup();
+        QCOMPARE(started, expectedKind() != IcmpEcho::Kind::None);
+        if (started)
+            NetCleanup();
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void loopbackEcho_data() { echoTable(); }
+    void loopbackEcho() { checkEcho(); }
+
+    void silentHost()
+    {
+        EchoReplyRecord record{};
+        QVERIFY(NetStartup());
+        QElapsedTimer waited;
+        waited.start();
+        EchoProbe(QStringLiteral("127.0.0.50"), kRequest, record);
+        const qint64 elapsed = waited.elapsed();
+        NetCleanup();
+        QCOMPARE(recordBytes(record), QByteArray(sizeof record, '\0'));
+        // The probe waited out its limit instead of giving up before a reply could come.
+        QVERIFY2(elapsed >= kEchoTimeoutMs - 10, qPrintable(QString::number(elapsed)));
+    }
+
+    void testHostAnswers_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray request = codePage(kRequest);
+        const QByteArray none;
+        QTest::newRow("echoes the request") << Answer::Echo << request;
+        QTest::newRow("echoes other data") << Answer::OtherData << QByteArray("Xbox, I Am Not Here!");
+        QTest::newRow("echoes more than the data area holds") << Answer::LongData << QByteArray(300, 'L');
+        QTest::newRow("answers another sequence number") << Answer::WrongSequence << none;
+        QTest::newRow("answers another identifier") << Answer::WrongIdentifier << none;
+        QTest::newRow("answer comes from another address") << Answer::OtherAddress << none;
+        QTest::newRow("answer is corrupted") << Answer::BadChecksum << none;
+        QTest::newRow("answers after the time limit") << Answer::TooLate << none;
+        QTest::newRow("strays first, then the echo") << Answer::StraysThenEcho << request;
+    }
+
+    void testHostAnswers()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(QByteArray, data);
+
+        TestHost host(answer);
+        QVERIFY(host.listening());
+        EchoReplyRecord record{};
+        QVERIFY(NetStartup());
+        EchoProbe(QString::fromLatin1(TestHost::kAddress), kRequest, record);
+        NetCleanup();
+        QVERIFY(host.sawRequest());
+        if (data.isEmpty()) {
+            QCOMPARE(recordBytes(record), QByteArray(sizeof record, '\0'));
+        } else {
+            QCOMPARE(dataArea(record), expectedArea(data));
+            QCOMPARE(record.address, address(TestHost::kAddress));
+        }
+    }
+
+    // A user the system gives no ICMP socket: nothing can be started, and a probe sends nothing
+    // even to a host that would answer.
+    void noSocket()
+    {
+        RecordingMessages messages;
+        QVERIFY(!NetStartup());
+        EchoReplyRecord record = patternedRecord();
+        const QByteArray before = recordBytes(record);
+        EchoProbe(QStringLiteral("127.0.0.50"), kRequest, record);
+        QCOMPARE(recordBytes(record), before);
+        QVERIFY(messages.shown.isEmpty());
+    }
+};
+
+class ProbeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_script = qEnvironmentVariable("VR_SOURCE_DIR");
+        m_script = m_script.isEmpty() ? QStringLiteral(VR_PROBE_NETNS_SCRIPT)
+                                      : m_script + QStringLiteral("/tests/probe/run-in-netns.sh");
+    }
+
+    void loopbackEcho_data() { echoTable(); }
+    void loopbackEcho()
+    {
+        if (IcmpEcho::open().kind() == IcmpEcho::Kind::None)
+            QSKIP("This machine does not let this user send an echo (see the README); the namespace cases cover it");
+        checkEcho();
+    }
+
+    void unparsableAddress_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("the empty settings' three dots") << "...";
+        QTest::newRow("empty") << "";
+        QTest::newRow("a letter") << "127.0.0.5O";
+        QTest::newRow("a part above 255") << "127.0.0.256";
+        QTest::newRow("five parts") << "127.0.0.50.1";
+        QTest::newRow("a trailing dot") << "127.0.0.50.";
+        QTest::newRow("a leading space") << " 127.0.0.50";
+        QTest::newRow("the broadcast address") << "255.255.255.255";
+        QTest::newRow("a zero character") << QStringLiteral("127.0.0.50") + QChar(0);
+        QTest::newRow("a character outside the code page") << QStringLiteral("127.0.0.5\u01000");
+        QTest::newRow("a euro sign") << QStringLiteral("127.0.0.50\u20ac");
+    }
+
+    // Nothing is sent: the record keeps every byte it had, although 127.0.0.50 (which a careless
+    // parser might make of some of these) would answer.
+    void unparsableAddress()
+    {
+        QFETCH(QString, destination);
+        RecordingMessages messages;
+        EchoReplyRecord record = patternedRecord();
+        const QByteArray before = recordBytes(record);
+        const bool started = NetStartup();
+        EchoProbe(destination, kRequest, record);
+        if (started)
+            NetCleanup();
+        QCOMPARE(recordBytes(record), before);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void releasingTheSocketsLayer()
+    {
+        RecordingMessages messages;
+        NetCleanup();
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].text, QStringLiteral("Connection Error"));
+        QCOMPARE(messages.shown[0].icon, MessageIcon::Exclamation);
+
+        if (!NetStartup())
+            QSKIP("This machine does not let this user send an echo; the namespace cases cover it");
+        QVERIFY(NetStartup());
+        NetCleanup();
+        NetCleanup();
+        QCOMPARE(messages.shown.size(), 1);
+        NetCleanup();
+        QCOMPARE(messages.shown.size(), 2);
+    }
+
+    void inNamespace_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("cases");
+
+        const QStringList allowAll{QStringLiteral("--ping-group"), QStringLiteral("0 0")};
+        const QStringList silent{QStringLiteral("--silent")};
+        const QStringList nobody{QStringLiteral("--user"), QStringLiteral("65534")};
+        const QStringList echo{QStringLiteral("socketKind"), QStringLiteral("loopbackEcho")};
+        const QStringList quiet{QStringLiteral("socketKind"), QStringLiteral("silentHost"),
+                                QStringLiteral("testHostAnswers")};
+
+        QTest::newRow("raw socket, host answers") << QStringList{} << "raw" << echo;
+        QTest::newRow("datagram socket, host answers") << allowAll << "datagram" << echo;
+        QTest::newRow("raw socket, host silent") << silent << "raw" << quiet;
+        QTest::newRow("datagram socket, host silent") << silent + allowAll << "datagram" << quiet;
+        QTest::newRow("user without ICMP permission")
+            << nobody << "none" << QStringList{QStringLiteral("socketKind"), QStringLiteral("noSocket")};
+        QTest::newRow("user whose group may ping")
+            << nobody + QStringList{QStringLiteral("--ping-group"), QStringLiteral("65534 65534")} << "datagram" << echo;
+    }
+
+    void inNamespace()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, cases);
+
+        const QString self = QCoreApplication::applicationFilePath();
+        const bool asNobody = options.contains(QStringLiteral("--user"));
+        QStringList check{QStringLiteral("--check")};
+        if (asNobody)
+            check << QStringLiteral("--user") << QStringLiteral("65534");
+        if (run(check) != 0)
+            QSKIP(asNobody ? "Cannot run as another user in a private network namespace here (needs root)"
+                           : "Cannot create a private network namespace here (needs root or user namespaces)");
+        if (asNobody && run({"--user", "65534", "--", "/usr/bin/test", "-x", self}) != 0)
+            QSKIP("uid 65534 cannot reach the test program (build folder permissions)");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VR_PROBE_NAMESPACE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("VR_EXPECT_KIND"), kind);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(m_script, options + QStringList{QStringLiteral("--"), self} + cases);
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+    }
+
+private:
+    int run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(m_script, arguments);
+        if (!process.waitForFinished(30000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString m_script;
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VR_PROBE_NAMESPACE")) {
+        InNamespace cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    ProbeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_probe.moc"
