@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 
 namespace {
 
@@ -130,14 +130,6 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     connect(IP3, &TextBox::clicked, this, &ConnectionWindow::IP3_Click);
     connect(IP4, &TextBox::clicked, this, &ConnectionWindow::IP4_Click);
     connect(Connect, &QPushButton::clicked, this, &ConnectionWindow::Connect_Click);
-    // Enter anywhere in the window is OK (the default button); Escape closes it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    connect(enter, &QShortcut::activated, this, &ConnectionWindow::Connect_Click);
-    auto* keypadEnter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(keypadEnter, &QShortcut::activated, this, &ConnectionWindow::Connect_Click);
-
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -251,6 +243,22 @@ void ConnectionWindow::Connect_Click()
                                              pixelsToTwips(remote->width()));
     remote->move(screenArea.left() + twipsToPixels(place.x()), screenArea.top() + twipsToPixels(place.y()));
     remote->show();
+}
+
+void ConnectionWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter anywhere in the window is OK; Escape is the close box. Text boxes pass both on.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Connect_Click();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void ConnectionWindow::closeEvent(QCloseEvent* event)

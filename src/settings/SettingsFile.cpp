@@ -99,7 +99,14 @@ bool SettingsFile::WriteText(int record, const QString& text)
         return false;
     QByteArray value(2, '\0');
     qToLittleEndian<qint16>(qint16(bytes->size()), value.data());
-    writeAt(recordOffset(record), value + *bytes);
+    value += *bytes;
+    // The rest of the record means nothing, but it may hold an older, longer value (a
+    // clear-text password from an earlier version): blank it as far as the file reaches,
+    // without making the file longer.
+    const qint64 recordEnd = recordOffset(record) + kRecordSize;
+    const qint64 fileEnd = std::max<qint64>(m_head.size(), recordOffset(record) + value.size());
+    value.append(QByteArray(std::min(recordEnd, fileEnd) - recordOffset(record) - value.size(), '\0'));
+    writeAt(recordOffset(record), value);
     return true;
 }
 

@@ -10,11 +10,6 @@
 
 namespace {
 
-QByteArray record(int number, const QByteArray& bytes)
-{
-    return bytes.mid((number - 1) * 128, 128);
-}
-
 QByteArray lengthField(const QByteArray& bytes, int number)
 {
     return bytes.mid((number - 1) * 128, 2);
@@ -166,7 +161,28 @@ private Q_SLOTS:
         bytes = folder.settingsBytes();
         QCOMPARE(bytes.size(), 5000);
         QCOMPARE(bytes.left(4), textRecord("10"));
-        QCOMPARE(bytes.mid(4), longFile.mid(4));
+        QCOMPARE(bytes.mid(4, 124), QByteArray(124, '\0')); // the rest of the written record is blanked
+        QCOMPARE(bytes.mid(128), longFile.mid(128));
+    }
+
+    void shorterValueBlanksTheOldOne()
+    {
+        ProgramFolder folder;
+        QByteArray bytes(9 * 128, '\0');
+        bytes.replace(5 * 128, 2 + 14, textRecord("old-clear-text"));
+        bytes[5 * 128 + 127] = 'K'; // the file goes on: the whole record is blanked
+        folder.writeSettingsBytes(bytes + "tail");
+        {
+            SettingsFile file(folder.settingsFile());
+            QVERIFY(file.Open());
+            QVERIFY(file.WriteText(6, QString()));
+            QVERIFY(file.Close());
+        }
+        const QByteArray after = folder.settingsBytes();
+        QVERIFY(!after.contains("old-clear-text"));
+        QCOMPARE(after.mid(5 * 128, 128), QByteArray(128, '\0'));
+        QCOMPARE(after.size(), bytes.size() + 4);
+        QVERIFY(after.endsWith("tail"));
     }
 
     void valuesThatCannotBeStoredAreRefused_data()
