@@ -101,7 +101,8 @@ int main(int argc, char** argv)
     const QString images = assets + "/images";
     QDir().mkpath(images);
 
-    for (const SkinPalette& palette : {SkinPalette::rv5(), SkinPalette::ice()})
+    const QList<SkinPalette> skins{SkinPalette::rv5(), SkinPalette::ice()};
+    for (const SkinPalette& palette : skins)
         writeSkin(palette, assets + "/skins");
 
     writeImage(stored::expandButton(), images + "/btn_down.png");
@@ -119,9 +120,10 @@ int main(int argc, char** argv)
     if (parser.isSet(previewOption)) {
         const QString out = parser.value(previewOption);
         QDir().mkpath(out);
-        for (const QString skin : {QStringLiteral("RV5"), QStringLiteral("Ice")})
-            report(out + "/preview-" + skin + ".png",
-                   preview::writeSkinSheet(assets, skin, out + "/preview-" + skin + ".png"));
+        for (const SkinPalette& palette : skins) {
+            const QString sheet = out + "/preview-" + palette.name + ".png";
+            report(sheet, preview::writeSkinSheet(assets, palette.name, sheet));
+        }
         report(out + "/preview-ftp.png", preview::writeFtpSheet(assets, out + "/preview-ftp.png"));
         report(out + "/preview-icon.png", preview::writeIconSheet(assets, out + "/preview-icon.png"));
     }
