@@ -9,6 +9,7 @@
 #include "platform/IcmpEcho.h"
 #include "platform/MessageBoxes.h"
 #include "probe/Ping.h"
+#include "EchoTestHost.h"
 #include "support/RecordingMessages.h"
 
 #include <QApplication>
@@ -18,15 +19,7 @@
 #include <QTest>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/ip.h>
-#include <linux/icmp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 #ifndef VR_PROBE_NETNS_SCRIPT
 #define VR_PROBE_NETNS_SCRIPT ""
@@ -118,139 +111,6 @@ void checkEcho()
     QVERIFY(messages.shown.isEmpty());
 }
 
-// How a test host in a namespace answers the probe's echo request, from a raw socket of its
-// own while the namespace's kernel stays silent.
-enum class Answer {
-    Echo, OtherData, LongData, WrongSequence, WrongIdentifier, OtherAddress, BadChecksum, TooLate,
-    StraysThenEcho,
-};
-
-class TestHost {
-public:
-    static constexpr const char* kAddress = "127.0.0.50";
-
-    explicit TestHost(Answer answer) : m_answer(answer)
-    {
-        m_listen = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        if (m_listen < 0)
-            return;
-        icmp_filter filter{};
-        filter.data = ~(1U << ICMP_ECHO);
-        ::setsockopt(m_listen, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
-        m_thread = std::thread([this] { serve(); });
-    }
-
-    ~TestHost()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listen >= 0)
-            ::close(m_listen);
-    }
-
-    bool listening() const { return m_listen >= 0; }
-    bool sawRequest() const { return m_sawRequest; }
-
-private:
-    struct Request {
-        std::uint32_t from;
-        std::uint16_t identifier; // as carried, network byte order
-        std::uint16_t sequence;
-        QByteArray data;
-    };
-
-    void serve()
-    {
-        std::vector<unsigned char> buffer(65536);
-        for (;;) {
-            pollfd waiting{m_listen, POLLIN, 0};
-            if (::poll(&waiting, 1, 3000) <= 0)
-                return;
-            const ssize_t size = ::recv(m_listen, buffer.data(), buffer.size(), 0);
-            if (size < ssize_t(sizeof(iphdr)))
-                continue;
-            iphdr header;
-            std::memcpy(&header, buffer.data(), sizeof header);
-            const std::size_t headerSize = header.ihl * 4u;
-            if (header.daddr != address(kAddress) || std::size_t(size) < headerSize + 8)
-                continue;
-            const unsigned char* icmp = buffer.data() + headerSize;
-            Request request;
-            request.from = header.saddr;
-            std::memcpy(&request.identifier, icmp + 4, 2);
-            std::memcpy(&request.sequence, icmp + 6, 2);
-            request.data = QByteArray(reinterpret_cast<const char*>(icmp) + 8, size - headerSize - 8);
-            m_sawRequest = true;
-            answer(request);
-            return;
-        }
-    }
-
-    void answer(const Request& r)
-    {
-        const auto other16 = [](std::uint16_t v) { return std::uint16_t(v ^ 0x0101); };
-        switch (m_answer) {
-        case Answer::Echo: reply(kAddress, r, r.data); break;
-        case Answer::OtherData: reply(kAddress, r, "Xbox, I Am Not Here!"); break;
-        case Answer::LongData: reply(kAddress, r, QByteArray(300, 'L')); break;
-        case Answer::WrongSequence: reply(kAddress, {r.from, r.identifier, other16(r.sequence), {}}, r.data); break;
-        case Answer::WrongIdentifier: reply(kAddress, {r.from, other16(r.identifier), r.sequence, {}}, r.data); break;
-        case Answer::OtherAddress: reply("127.0.0.51", r, r.data); break;
-        case Answer::BadChecksum: reply(kAddress, r, r.data, true); break;
-        case Answer::TooLate:
-            std::this_thread::sleep_for(std::chrono::milliseconds(kEchoTimeoutMs + 200));
-            reply(kAddress, r, r.data);
-            break;
-        case Answer::StraysThenEcho:
-            reply(kAddress, {r.from, r.identifier, other16(r.sequence), {}}, "stray: other sequence");
-            reply(kAddress, {r.from, other16(r.identifier), r.sequence, {}}, "stray: other identifier");
-            reply("127.0.0.51", r, "stray: other address");
-            reply(kAddress, r, "stray: bad checksum", true);
-            reply(kAddress, r, r.data);
-            reply(kAddress, r, "a second answer to the same echo");
-            break;
-        }
-    }
-
-    static void reply(const char* from, const Request& to, const QByteArray& data, bool badChecksum = false)
-    {
-        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        if (fd < 0)
-            return;
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        source.sin_addr.s_addr = address(from);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-
-        QByteArray packet(8, '\0');
-        packet[0] = char(ICMP_ECHOREPLY);
-        std::memcpy(packet.data() + 4, &to.identifier, 2);
-        std::memcpy(packet.data() + 6, &to.sequence, 2);
-        packet += data;
-        std::uint32_t sum = 0;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(packet.constData());
-        for (qsizetype i = 0; i < packet.size(); i += 2)
-            sum += std::uint32_t(bytes[i]) << 8 | (i + 1 < packet.size() ? bytes[i + 1] : 0);
-        while (sum >> 16)
-            sum = (sum & 0xFFFF) + (sum >> 16);
-        std::uint16_t checksum = htons(std::uint16_t(~sum));
-        if (badChecksum)
-            checksum ^= 0x0400;
-        std::memcpy(packet.data() + 2, &checksum, 2);
-
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = to.from;
-        ::sendto(fd, packet.constData(), packet.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target);
-        ::close(fd);
-    }
-
-    Answer m_answer;
-    int m_listen = -1;
-    std::atomic<bool> m_sawRequest{false};
-    std::thread m_thread;
-};
-
 IcmpEcho::Kind expectedKind()
 {
     const QByteArray kind = qgetenv("VR_EXPECT_KIND");
@@ -263,7 +123,7 @@ IcmpEcho::Kind expectedKind()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(EchoTestHost::Answer)
 
 // Run inside a namespace made by run-in-netns.sh; VR_EXPECT_KIND names the socket the
 // namespace's settings must give.
@@ -302,38 +162,38 @@ private Q_SLOTS:
 
     void testHostAnswers_data()
     {
-        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<EchoTestHost::Answer>("answer");
         QTest::addColumn<QByteArray>("data");
         const QByteArray request = codePage(kRequest);
         const QByteArray none;
-        QTest::newRow("echoes the request") << Answer::Echo << request;
-        QTest::newRow("echoes other data") << Answer::OtherData << QByteArray("Xbox, I Am Not Here!");
-        QTest::newRow("echoes more than the data area holds") << Answer::LongData << QByteArray(300, 'L');
-        QTest::newRow("answers another sequence number") << Answer::WrongSequence << none;
-        QTest::newRow("answers another identifier") << Answer::WrongIdentifier << none;
-        QTest::newRow("answer comes from another address") << Answer::OtherAddress << none;
-        QTest::newRow("answer is corrupted") << Answer::BadChecksum << none;
-        QTest::newRow("answers after the time limit") << Answer::TooLate << none;
-        QTest::newRow("strays first, then the echo") << Answer::StraysThenEcho << request;
+        QTest::newRow("echoes the request") << EchoTestHost::Answer::Echo << request;
+        QTest::newRow("echoes other data") << EchoTestHost::Answer::OtherData << QByteArray("Xbox, I Am Not Here!");
+        QTest::newRow("echoes more than the data area holds") << EchoTestHost::Answer::LongData << QByteArray(300, 'L');
+        QTest::newRow("answers another sequence number") << EchoTestHost::Answer::WrongSequence << none;
+        QTest::newRow("answers another identifier") << EchoTestHost::Answer::WrongIdentifier << none;
+        QTest::newRow("answer comes from another address") << EchoTestHost::Answer::OtherAddress << none;
+        QTest::newRow("answer is corrupted") << EchoTestHost::Answer::BadChecksum << none;
+        QTest::newRow("answers after the time limit") << EchoTestHost::Answer::TooLate << none;
+        QTest::newRow("strays first, then the echo") << EchoTestHost::Answer::StraysThenEcho << request;
     }
 
     void testHostAnswers()
     {
-        QFETCH(Answer, answer);
+        QFETCH(EchoTestHost::Answer, answer);
         QFETCH(QByteArray, data);
 
-        TestHost host(answer);
+        EchoTestHost host(answer);
         QVERIFY(host.listening());
         EchoReplyRecord record{};
         QVERIFY(NetStartup());
-        EchoProbe(QString::fromLatin1(TestHost::kAddress), kRequest, record);
+        EchoProbe(QString::fromLatin1(EchoTestHost::kAddress), kRequest, record);
         NetCleanup();
         QVERIFY(host.sawRequest());
         if (data.isEmpty()) {
             QCOMPARE(recordBytes(record), QByteArray(sizeof record, '\0'));
         } else {
             QCOMPARE(dataArea(record), expectedArea(data));
-            QCOMPARE(record.address, address(TestHost::kAddress));
+            QCOMPARE(record.address, address(EchoTestHost::kAddress));
         }
     }
 
