@@ -1,5 +1,20 @@
-// Placeholder until skin application lands: startup runs these steps, which do nothing yet.
+// The remote's own look at startup: the skin named in the settings and the text colour.
 #include "remote/RemoteWindow.h"
 
-void RemoteWindow::LoadSkin() {}
-void RemoteWindow::ApplyTextColour(const QString&) {}
+#include "skins/SkinApplier.h"
+#include "skins/SkinFolder.h"
+#include "skins/TextColourTable.h"
+
+void RemoteWindow::LoadSkin()
+{
+    // Read afresh: the skin chooser may have stored another name since the window's own
+    // settings were read.
+    LoadIP();
+    // Whatever cannot be read is skipped, so the remote starts grey rather than not at all.
+    SkinApplier::apply(this, SkinFolder::folderOf(SkinName), SkinApplier::OnFailure::SkipStep);
+}
+
+void RemoteWindow::ApplyTextColour(const QString& colourName)
+{
+    TextColourTable::applyAtStartup(this, colourName);
+}
