@@ -23,8 +23,12 @@ QString availableFamily(const QString& designed)
 
 QFont designFont(const QString& family, double pointSize, bool bold)
 {
-    QFont font(availableFamily(family));
-    font.setPointSizeF(pointSize);
+    const QString actual = availableFamily(family);
+    // "MS Sans Serif" is a narrow bitmap face; a scalable sans at the same point size runs
+    // about a tenth wider and would be clipped by the boxes the windows were laid out for.
+    const bool narrowerDesign = family == QLatin1String("MS Sans Serif") && actual != family;
+    QFont font(actual);
+    font.setPointSizeF(narrowerDesign ? pointSize * 0.9 : pointSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     return font;

@@ -11,10 +11,15 @@ class TextBox : public QLineEdit {
 public:
     explicit TextBox(QWidget* parent = nullptr);
     void setBackColour(std::uint32_t bgr);
+    // Shows every character as "*", as password boxes do.
+    void setPasswordCharacters(bool on);
 
 Q_SIGNALS:
     void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    class QProxyStyle* m_starStyle = nullptr;
 };

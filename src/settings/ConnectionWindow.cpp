@@ -49,7 +49,10 @@ QRadioButton* optionButton(const QString& name, const QString& caption, QWidget*
     auto* option = new QRadioButton(caption, parent);
     option->setObjectName(name);
     option->setGeometry(twips);
-    option->setStyleSheet(QStringLiteral("QRadioButton { color: white; background: black; }"));
+    QPalette pal = option->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Window, Qt::black);
+    option->setPalette(pal);
     return option;
 }
 
@@ -75,7 +78,10 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     ConnectFrame->setObjectName(QStringLiteral("ConnectFrame"));
     ConnectFrame->setGeometry(twipsRect(120, 225, 3375, 2415));
     ConnectFrame->setFrameShape(QFrame::Box);
-    ConnectFrame->setStyleSheet(QStringLiteral("QFrame#ConnectFrame { border: 1px solid #808080; background: black; }"));
+    ConnectFrame->setFrameShadow(QFrame::Plain);
+    QPalette framePalette = ConnectFrame->palette();
+    framePalette.setColor(QPalette::WindowText, QColor(128, 128, 128)); // the frame's line
+    ConnectFrame->setPalette(framePalette);
 
     LblIP = whiteLabel(QStringLiteral("LblIP"), QStringLiteral("Xbox IP Address"), ConnectFrame, twipsRect(120, 240, 1215, 255));
     IP1 = textBox(QStringLiteral("IP1"), ConnectFrame, twipsRect(240, 480, 495, 315));
@@ -99,7 +105,7 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     LblXboxPassword = whiteLabel(QStringLiteral("LblXboxPassword"), QStringLiteral("Vimbra Password"), ConnectFrame, twipsRect(1680, 840, 1455, 255));
     XboxUserName = textBox(QStringLiteral("XboxUserName"), ConnectFrame, twipsRect(240, 1080, 1455, 315));
     XboxPassword = textBox(QStringLiteral("XboxPassword"), ConnectFrame, twipsRect(1800, 1080, 1455, 315));
-    XboxPassword->setEchoMode(QLineEdit::Password);
+    XboxPassword->setPasswordCharacters(true);
     XboxPassword->setMaxLength(32767);
     XboxUserName->setMaxLength(32767);
 

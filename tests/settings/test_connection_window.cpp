@@ -1,9 +1,9 @@
 // The configuration window as a user meets it: what it shows, what OK stores, where the
 // remote appears, and what it refuses.
-#include "app/ProgramWindows.h"
 #include "platform/PasswordStore.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
+#include "remote/RemoteWindow.h"
 #include "settings/ConnectionWindow.h"
 #include "settings/SettingsFile.h"
 #include "support/ProgramFolder.h"
@@ -67,7 +67,12 @@ class TestConnectionWindow : public QObject {
     void clickOk(QWidget* window) { QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Connect")), Qt::LeftButton); }
 
 private Q_SLOTS:
-    void init() { registerProgramWindows(); }
+    void init()
+    {
+        WindowRegistry& windows = WindowRegistry::instance();
+        windows.registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
+        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+    }
 
     void cleanup()
     {
