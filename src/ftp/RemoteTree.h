@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QTreeWidget>
+
+class ImageList;
+
+// The tree view of the console's folders: nodes addressed by a key that is unique in the tree,
+// each with a text and the key of its image in an image list. Lines join the nodes; there are
+// no expand buttons, so a folder opens only when the window decides so on a double-click.
+// Removing a node removes its whole subtree. A node's text is kept exactly as given (the
+// window's paths may hold any character a server lists); only its display replaces control
+// characters, so a hostile name cannot break the view.
+class RemoteTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit RemoteTree(QWidget* parent = nullptr);
+
+    void setImageList(const ImageList* images);
+
+    // Adds a node under `parentKey` (empty: a top-level node). False, adding nothing, when the
+    // key is empty or taken or the parent does not exist.
+    bool addNode(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey);
+    struct NewNode {
+        QString key, text, imageKey;
+    };
+    // Adds children under `parentKey` in one go (much faster than one by one for a folder of
+    // thousands of entries), skipping any whose key is taken. Returns the last key added,
+    // empty when none was.
+    QString addChildren(const QString& parentKey, const QList<NewNode>& nodes);
+    // Removes the node and its subtree; false when there is no such node.
+    bool removeNode(const QString& key);
+    // Removes every child of the node (and their subtrees).
+    void removeChildren(const QString& key);
+    bool containsNode(const QString& key) const { return m_nodes.contains(key); }
+    int nodeCount() const { return int(m_nodes.size()); }
+
+    QString nodeText(const QString& key) const;
+    QString nodeImage(const QString& key) const;
+    void setNodeImage(const QString& key, const QString& imageKey);
+    QStringList childKeys(const QString& key) const;
+    // Expands the node's ancestors and scrolls the node into view.
+    void ensureVisible(const QString& key);
+
+    // Widens the column to the longest text shown, so long paths scroll instead of being cut.
+    void fitColumn();
+
+    // The selected node's key, empty when none is selected.
+    QString selectedKey() const;
+    void selectNode(const QString& key);
+
+Q_SIGNALS:
+    // A double-click anywhere on the tree, on a node or not (the tree's DblClick).
+    void dblClick();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
+private:
+    static constexpr int kKeyRole = Qt::UserRole;
+    static constexpr int kTextRole = Qt::UserRole + 1;
+    static constexpr int kImageRole = Qt::UserRole + 2;
+
+    QTreeWidgetItem* item(const QString& key) const { return m_nodes.value(key); }
+    QTreeWidgetItem* makeItem(const QString& key, const QString& text, const QString& imageKey) const;
+    void forgetSubtree(QTreeWidgetItem* item);
+    static QString displayText(const QString& text);
+
+    const ImageList* m_images = nullptr;
+    QHash<QString, QTreeWidgetItem*> m_nodes;
+};

@@ -1,0 +1,139 @@
+#include "ftp/TransferProgress.h"
+
+#include "platform/BlockingCall.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// Often enough to look live and to answer Cancel at once, rarely enough to cost nothing
+// against the copy itself.
+constexpr qint64 kPaintEveryMs = 100;
+// A copy over in a blink shows nothing; only one that takes a while gets the display.
+constexpr qint64 kShowAfterMs = 400;
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString durationText(qint64 seconds)
+{
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TransferProgress::TransferProgress(const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TransferProgress"));
+    setWindowTitle(QStringLiteral("Vimbra Remote"));
+    setWindowModality(Qt::WindowModal);
+
+    m_caption = new QLabel(caption, this);
+    m_caption->setObjectName(QStringLiteral("LblCaption"));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("Progress"));
+    m_bar->setRange(0, 1000);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    m_bytes = new QLabel(this);
+    m_bytes->setObjectName(QStringLiteral("LblBytes"));
+    m_rate = new QLabel(this);
+    m_rate->setObjectName(QStringLiteral("LblRate"));
+    m_timeLeft = new QLabel(this);
+    m_timeLeft->setObjectName(QStringLiteral("LblTimeLeft"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        m_cancel->setEnabled(false);
+        m_caption->setText(m_caption->text() + QStringLiteral(" - cancelling"));
+    });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_caption, 0, 0, 1, 3);
+    grid->addWidget(m_bar, 1, 0, 1, 3);
+    grid->addWidget(m_bytes, 2, 0);
+    grid->addWidget(m_rate, 2, 1);
+    grid->addWidget(m_timeLeft, 2, 2);
+    grid->addWidget(m_cancel, 3, 2, Qt::AlignRight);
+    setFixedWidth(420);
+    showFigures(0, 0);
+}
+
+void TransferProgress::begin()
+{
+    m_started.start();
+    m_lastPaint.start();
+    BlockingCall::allowInput(this);
+}
+
+bool TransferProgress::update(qint64 done, qint64 total)
+{
+    if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintEveryMs)
+        return !m_cancelled;
+    m_lastPaint.restart();
+    showFigures(done, total);
+    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
+        show();
+        raise();
+    }
+    // Paints the display and delivers a click on Cancel; the guard the copy holds keeps every
+    // other input and every window timer out meanwhile.
+    QCoreApplication::processEvents();
+    return !m_cancelled;
+}
+
+void TransferProgress::showFigures(qint64 done, qint64 total)
+{
+    const qint64 elapsedMs = m_started.isValid() ? m_started.elapsed() : 0;
+    const double rate = elapsedMs > 0 ? double(done) * 1000.0 / double(elapsedMs) : 0.0;
+    if (total > 0) {
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(int(qBound(qint64(0), done * 1000 / total, qint64(1000))));
+        m_bytes->setText(QStringLiteral("%1 of %2").arg(sizeText(done), sizeText(total)));
+    } else {
+        m_bar->setRange(0, 0); // size unknown: a busy bar
+        m_bytes->setText(sizeText(done));
+    }
+    m_rate->setText(rate > 0 ? QStringLiteral("%1/s").arg(sizeText(qint64(rate))) : QStringLiteral("-"));
+    if (total > 0 && rate > 0 && done <= total)
+        m_timeLeft->setText(QStringLiteral("%1 left").arg(durationText(qint64(double(total - done) / rate + 0.5))));
+    else
+        m_timeLeft->setText(QStringLiteral("-"));
+}
+
+QString TransferProgress::bytesText() const { return m_bytes->text(); }
+QString TransferProgress::rateText() const { return m_rate->text(); }
+QString TransferProgress::timeLeftText() const { return m_timeLeft->text(); }
+
+void TransferProgress::closeEvent(QCloseEvent* event)
+{
+    // The copy ends the display; closing it by hand means Cancel.
+    if (event->spontaneous()) {
+        m_cancel->click();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TransferProgress::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_cancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
