@@ -1,0 +1,83 @@
+#include "log/LogWindow.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Label.h"
+#include "platform/Twips.h"
+#include "platform/WindowRegistry.h"
+#include "remote/BrowserControl.h"
+#include "remote/RemoteWindow.h"
+#include "remote/StatusPage.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+
+LogWindow::LogWindow(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("xbox_status"));
+    setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: Vimbra Log"));
+    setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
+
+    WebBrowser = new BrowserControl(BrowserControl::Kind::Visible, this);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setGeometry(twipsRect(0, 0, kClientWidthTwips, kClientHeightTwips));
+
+    // Below the client area, so it is never seen.
+    XboxControl = new BrowserControl(BrowserControl::Kind::Hidden, this);
+    XboxControl->setObjectName(QStringLiteral("XboxControl"));
+    XboxControl->setGeometry(twipsRect(2880, 3720, 855, 375));
+
+    Form_Load();
+}
+
+LogWindow::~LogWindow() = default;
+
+void LogWindow::LoadIP()
+{
+    SettingsFile file(AppPaths::settingsFile());
+    file.Open();
+    Octet1 = file.ReadText(SettingsRecords::Octet1);
+    Octet2 = file.ReadText(SettingsRecords::Octet2);
+    Octet3 = file.ReadText(SettingsRecords::Octet3);
+    Octet4 = file.ReadText(SettingsRecords::Octet4);
+    file.Close();
+    ConsoleAddress = SettingsRecord::consoleAddress(Octet1, Octet2, Octet3, Octet4);
+}
+
+void LogWindow::Form_Load()
+{
+    LoadIP();
+    WebBrowser->Navigate(StatusPage::url(ConsoleAddress, StatusPage::kLogPath));
+}
+
+void LogWindow::Form_Unload()
+{
+    auto* remote = WindowRegistry::instance().find<RemoteWindow>(QStringLiteral("vimbra_remote"));
+    if (!remote)
+        return;
+    remote->FtpOn->setCaption(QStringLiteral("No"));
+    if (remote->heightTwips() == RemoteWindow::kCollapsedTwips)
+        remote->startPanelToggle();
+}
+
+void LogWindow::showEvent(QShowEvent* event)
+{
+    // Centred the first time it shows; later the user's placement stands.
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void LogWindow::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
