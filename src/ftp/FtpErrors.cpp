@@ -1,0 +1,58 @@
+#include "ftp/FtpErrors.h"
+
+#include <iterator>
+
+namespace FtpError {
+namespace {
+
+struct Entry {
+    quint32 code;
+    const char* text;
+};
+
+// Every number an FTP step reports. A refusal by the server is always 12003: the window then
+// shows the server's own reply (code and text), which says more than any number could.
+constexpr Entry kTable[] = {
+    {None, "The operation completed successfully"},
+    {FileNotFound, "The local file was not found"},                // upload source missing
+    {AccessDenied, "The local file cannot be opened or created"},  // folder, rights, bad path
+    {InvalidHandle, "Not connected"},                             // step after a teardown
+    {NoMoreFiles, "No more files"},                               // end of listing, empty folder
+    {WriteFault, "The local file cannot be written"},             // disk full during a download
+    {ReadFault, "The local file cannot be read"},                 // during an upload
+    {InvalidParameter, "Invalid parameter"},                      // transfer type, find pattern
+    {UnsafeName, "Unsafe name refused"},                          // CR, LF, NUL, other control bytes
+    {Timeout, "The operation timed out"},                         // connect limit, silent server
+    {ExtendedError, "The server refused the request"},            // see the last response
+    {InternalError, "An internal error occurred"},
+    {NameNotResolved, "The server name could not be resolved"},
+    {LoginFailure, "The login was refused"},                      // user name or password
+    {OperationCancelled, "The operation was cancelled"},          // from the progress display
+    {CannotConnect, "Cannot connect to the server"},              // nothing listening, refused
+    {ConnectionAborted, "The connection was lost"},               // dropped control or data link
+};
+
+} // namespace
+
+QString text(quint32 code)
+{
+    for (const Entry& entry : kTable) {
+        if (entry.code == code)
+            return QString::fromLatin1(entry.text);
+    }
+    return QStringLiteral("Unknown error");
+}
+
+QString extendedErrorMessage(const QString& label, int responseCode, const QString& responseText)
+{
+    return label + QStringLiteral(" Extd Err: ") + QString::number(responseCode) + QLatin1Char(' ')
+        + responseText;
+}
+
+QString keepTryingQuestion(const QString& label, quint32 code)
+{
+    return label + QStringLiteral(" Err: ") + QString::number(code) + QStringLiteral("\r\n")
+        + QStringLiteral("No Connection! Keep trying?");
+}
+
+} // namespace FtpError

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// One entry of a remote folder listing, as the find calls hand it to the FTP window: the
+// attribute value and the name, nothing else of the server's line.
+//
+// Attribute values: 16 a folder, 17 a folder without write permission, 128 a normal file,
+// 1 a file without write permission. A symbolic link is 128 whatever it points to, since a
+// listing does not say whether the target is a folder.
+struct FtpFindData {
+    quint32 attributes = 0;
+    QByteArray rawName; // the name's bytes exactly as the server listed them
+    QString name;       // the same name for display and for later calls (FtpNames::fromWire)
+    bool unsafe = false; // the name holds control bytes: shown, but every operation on it is refused
+};
+
+namespace FileAttribute {
+inline constexpr quint32 ReadOnly = 1;
+inline constexpr quint32 Directory = 16;
+inline constexpr quint32 Normal = 128;
+} // namespace FileAttribute

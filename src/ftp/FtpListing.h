@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ftp/FtpFindData.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+// Turns what a server sends for a folder listing into find records. Servers answer LIST in
+// the Unix "ls -l" form or the DOS/Windows form, and MLSD in the machine-readable form of
+// RFC 3659. A line that fits none of them (a "total" line, garbage, a name broken in two by a
+// line feed) is skipped; nothing else is dropped and the server's order is kept.
+namespace FtpListing {
+
+enum class Format { List, Mlsd };
+
+std::vector<FtpFindData> parse(const QByteArray& listing, Format format);
+
+// One line without its line end; nothing when the line is not an entry.
+std::optional<FtpFindData> parseListLine(const QByteArray& line);
+std::optional<FtpFindData> parseMlsdLine(const QByteArray& line);
+
+} // namespace FtpListing

@@ -1,0 +1,741 @@
+#include "ftp/FtpSession.h"
+
+#include "ftp/FtpErrors.h"
+#include "ftp/FtpListing.h"
+#include "ftp/FtpNames.h"
+#include "platform/BlockingCall.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+
+// How the session drives libcurl, one easy handle per connection:
+//
+//  connect    a body-less request for the root URL logs in (USER, PASS, PWD) and asks FEAT
+//             whether MLSD is offered; libcurl keeps the control connection for the next call.
+//  directory  "CWD <dir>" as a quote command, then "PWD" to learn where the server went.
+//  list       MLSD where offered, else LIST, in the current directory (no argument).
+//  get, put   RETR and STOR with the bare name. CURLFTPMETHOD_NOCWD keeps libcurl from
+//             sending any CWD of its own, so the server's current directory is the one the
+//             window chose, exactly as with the platform's FTP calls.
+//
+// Quote commands carry a leading "*" so that a refusal does not make libcurl drop the control
+// connection; the session reads the reply itself. libcurl does drop it after a copy that was
+// cut short (cancel, local write error, timeout). The next call then logs in again and returns
+// to the directory the server last reported, so a cancelled copy costs one login, not the
+// session. Apart from that, a new control connection is never opened behind the caller's back:
+// if the server went away, the call fails with 12030 instead of silently landing in another
+// directory.
+//
+// ASCII mode: on this platform libcurl itself turns CRLF into LF in ASCII downloads, and puts
+// a CR before every LF it uploads. Uploads are therefore fed with LF line ends (a CR before an
+// LF is held back), so a local file with CRLF line ends does not go out as CR CR LF.
+
+namespace {
+
+constexpr int kDefaultConnectTimeoutMs = 10000;
+constexpr int kDefaultResponseTimeoutS = 30;
+constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer
+constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
+constexpr qint64 kProgressIntervalMs = 40;
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Reply {
+    int code = 0;
+    QByteArray text; // lines without their codes, joined with "\n"
+};
+
+// A folder text of a PWD reply: 257 "<dir>" with quotes inside doubled.
+QByteArray quotedPath(const QByteArray& text)
+{
+    const qsizetype open = text.indexOf('"');
+    if (open < 0)
+        return {};
+    QByteArray path;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                path += '"';
+                ++i;
+                continue;
+            }
+            return path;
+        }
+        path += text[i];
+    }
+    return {};
+}
+
+// A host the resolver is never asked about: anything but an IP address or a well-formed host
+// name. An address from four empty octet boxes ("...") ends here.
+bool plausibleHost(const QString& host)
+{
+    if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
+        return true;
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    bool allNumeric = true;
+    for (const QString& label : host.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
+            || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (QChar c : label) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-'))
+                return false;
+            if (!c.isDigit())
+                allNumeric = false;
+        }
+    }
+    return !allNumeric; // "10.0.0.256" is a broken address, not a name
+}
+
+bool sameEndpoint(const curl_sockaddr& a, const curl_sockaddr& b)
+{
+    return a.family == b.family && a.addrlen == b.addrlen
+        && std::memcmp(&a.addr, &b.addr, a.addrlen) == 0;
+}
+
+} // namespace
+
+struct FtpSession::Impl {
+    CURL* curl = nullptr;
+    QByteArray baseUrl; // "ftp://host:port/"
+    QByteArray user;
+    QByteArray password;
+    bool connected = false;
+    bool controlUp = false;
+    bool offersMlsd = false;
+    QByteArray directory; // as the server last reported it
+    bool directoryKnown = false;
+    int connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int responseTimeoutS = kDefaultResponseTimeoutS;
+
+    // The control connection's address, so that no second one is opened unasked.
+    bool mayOpenControl = false;
+    bool haveControlEndpoint = false;
+    curl_sockaddr controlEndpoint{};
+    bool refusedReconnect = false;
+
+    // Server replies of the current request, and the last complete one overall.
+    std::vector<Reply> replies;
+    Reply partial;
+    bool replyOpen = false;
+    Reply lastReply;
+
+    quint32 lastError = FtpError::None;
+
+    // The listing being handed out.
+    std::vector<FtpFindData> entries;
+    size_t nextEntry = 0;
+    quint32 listingEndError = FtpError::NoMoreFiles;
+    bool findOpen = false;
+    QByteArray listingBuffer;
+
+    // The copy under way.
+    QSaveFile* target = nullptr;
+    QFile* source = nullptr;
+    bool asciiUpload = false;
+    bool heldCr = false;
+    qint64 sourceDone = 0;
+    qint64 sourceTotal = -1;
+    bool upload = false;
+    const ProgressFn* progress = nullptr;
+    QElapsedTimer sinceProgress;
+    qint64 reportedDone = -1;
+    bool cancelled = false;
+    quint32 localError = FtpError::None;
+
+    ~Impl() { release(); }
+
+    bool fail(quint32 code)
+    {
+        lastError = code;
+        return false;
+    }
+    bool succeed()
+    {
+        lastError = FtpError::None;
+        return true;
+    }
+
+    void release()
+    {
+        if (curl) {
+            BlockingCall guard;
+            curl_easy_cleanup(curl); // sends QUIT on a live control connection
+            curl = nullptr;
+        }
+        connected = controlUp = false;
+        haveControlEndpoint = false;
+        entries.clear();
+        findOpen = false;
+    }
+
+    // ---- libcurl callbacks ----
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        static_cast<Impl*>(self)->takeReplyLine(QByteArray(data, qsizetype(size * count)));
+        return size * count;
+    }
+
+    void takeReplyLine(QByteArray line)
+    {
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const bool coded = line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
+            && std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        const int code = coded ? line.left(3).toInt() : 0;
+        if (!replyOpen) {
+            partial = Reply{code, {}};
+            replyOpen = true;
+        }
+        const bool ownCode = coded && code == partial.code;
+        if (!partial.text.isEmpty())
+            partial.text += '\n';
+        partial.text += ownCode ? line.mid(4) : line.trimmed();
+        if (ownCode && (line.size() == 3 || line[3] == ' ')) {
+            replies.push_back(partial);
+            lastReply = partial;
+            replyOpen = false;
+        }
+    }
+
+    static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
+    {
+        auto* d = static_cast<Impl*>(self);
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            if (d->mayOpenControl && !d->haveControlEndpoint) {
+                d->controlEndpoint = *address;
+                d->haveControlEndpoint = true;
+            } else if (!d->mayOpenControl && d->haveControlEndpoint
+                       && sameEndpoint(*address, d->controlEndpoint)) {
+                d->refusedReconnect = true;
+                return CURL_SOCKET_BAD;
+            }
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
+
+    static size_t onListingData(char* data, size_t size, size_t count, void* self)
+    {
+        static_cast<Impl*>(self)->listingBuffer.append(data, qsizetype(size * count));
+        return size * count;
+    }
+
+    static size_t onDownloadData(char* data, size_t size, size_t count, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        const qint64 length = qint64(size * count);
+        if (d->target->write(data, length) != length) {
+            d->localError = FtpError::WriteFault;
+            return 0; // libcurl ends the transfer with a write error
+        }
+        return size_t(length);
+    }
+
+    static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        const qint64 room = qint64(size * count);
+        if (!d->asciiUpload) {
+            const qint64 got = d->source->read(buffer, room);
+            if (got < 0) {
+                d->localError = FtpError::ReadFault;
+                return CURL_READFUNC_ABORT;
+            }
+            d->sourceDone += got;
+            return size_t(got);
+        }
+        return d->readAsciiLines(buffer, room);
+    }
+
+    // The next piece of an ASCII upload with every CRLF turned into LF (libcurl adds the CR).
+    size_t readAsciiLines(char* buffer, qint64 room)
+    {
+        qint64 out = 0;
+        while (out == 0) {
+            // Byte 0 is kept free for a CR held back from the previous piece.
+            const qint64 got = source->read(buffer + 1, room - 1);
+            if (got < 0) {
+                localError = FtpError::ReadFault;
+                return CURL_READFUNC_ABORT;
+            }
+            sourceDone += got;
+            if (got == 0) {
+                if (heldCr) {
+                    buffer[0] = '\r';
+                    heldCr = false;
+                    return 1;
+                }
+                return 0; // end of file
+            }
+            qint64 in = 1;
+            const qint64 end = got + 1;
+            if (heldCr) {
+                buffer[0] = '\r';
+                in = 0;
+                heldCr = false;
+            }
+            for (; in < end; ++in) {
+                const char c = buffer[in];
+                if (c == '\r') {
+                    if (in + 1 == end) {
+                        heldCr = true; // cannot tell yet whether an LF follows
+                        break;
+                    }
+                    if (buffer[in + 1] == '\n')
+                        continue;
+                }
+                buffer[out++] = c;
+            }
+        }
+        return size_t(out);
+    }
+
+    static int onTransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
+                              curl_off_t, curl_off_t)
+    {
+        auto* d = static_cast<Impl*>(self);
+        if (!d->progress || !*d->progress)
+            return 0;
+        const qint64 done = d->upload ? d->sourceDone : qint64(downloadNow);
+        const qint64 total = d->upload ? d->sourceTotal : (downloadTotal > 0 ? qint64(downloadTotal) : -1);
+        const bool finished = total >= 0 && done >= total;
+        if (done == d->reportedDone)
+            return 0;
+        if (d->reportedDone >= 0 && !finished && d->sinceProgress.elapsed() < kProgressIntervalMs)
+            return 0;
+        d->reportedDone = done;
+        d->sinceProgress.restart();
+        if ((*d->progress)(done, total) == Progress::Cancel) {
+            d->cancelled = true;
+            return 1; // libcurl ends the transfer: aborted by callback
+        }
+        return 0;
+    }
+
+    // ---- requests ----
+
+    void setUpHandle()
+    {
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeoutS));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(responseTimeoutS));
+        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+        curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L); // data only from the console itself
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    }
+
+    // Back to a plain request for `path` (already percent-encoded) before each call.
+    void prepare(const QByteArray& path)
+    {
+        const QByteArray url = baseUrl + path;
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+        target = nullptr;
+        source = nullptr;
+        progress = nullptr;
+        cancelled = false;
+        localError = FtpError::None;
+        refusedReconnect = false;
+    }
+
+    CURLcode perform()
+    {
+        replies.clear();
+        replyOpen = false;
+        CURLcode result;
+        {
+            BlockingCall guard;
+            result = curl_easy_perform(curl);
+        }
+        curl_socket_t control = CURL_SOCKET_BAD;
+        curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control);
+        controlUp = control != CURL_SOCKET_BAD;
+        return result;
+    }
+
+    // A body-less request on the root URL that only sends `commands` (each prefixed with "*",
+    // so a refusal leaves the connection up). The replies land in `replies`.
+    CURLcode sendCommands(const QList<QByteArray>& commands)
+    {
+        prepare({});
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_slist* list = nullptr;
+        for (const QByteArray& command : commands)
+            list = curl_slist_append(list, ("*" + command).constData());
+        curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+        const CURLcode result = perform();
+        curl_easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        curl_slist_free_all(list);
+        return result;
+    }
+
+    quint32 errorFor(CURLcode result) const
+    {
+        if (cancelled)
+            return FtpError::OperationCancelled;
+        if (localError != FtpError::None)
+            return localError;
+        if (refusedReconnect)
+            return FtpError::ConnectionAborted;
+        switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return FtpError::NameNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return FtpError::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_FTP_ACCEPT_TIMEOUT:
+            return FtpError::Timeout;
+        case CURLE_LOGIN_DENIED:
+            return FtpError::LoginFailure;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return FtpError::OperationCancelled;
+        case CURLE_QUOTE_ERROR:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_FTP_COULDNT_RETR_FILE:
+        case CURLE_FTP_COULDNT_SET_TYPE:
+        case CURLE_FTP_COULDNT_USE_REST:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_PORT_FAILED:
+        case CURLE_REMOTE_DISK_FULL:
+        case CURLE_REMOTE_FILE_EXISTS:
+            return FtpError::ExtendedError;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_FTP_WEIRD_SERVER_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FTP_CANT_GET_HOST:
+            return FtpError::ConnectionAborted;
+        case CURLE_URL_MALFORMAT:
+            return FtpError::UnsafeName; // libcurl refuses control bytes in names itself
+        case CURLE_WRITE_ERROR:
+            return FtpError::WriteFault;
+        case CURLE_READ_ERROR:
+            return FtpError::ReadFault;
+        default:
+            return FtpError::InternalError;
+        }
+    }
+
+    // Login: USER, PASS and PWD by libcurl, then FEAT, and back to `returnTo` when given.
+    CURLcode login(const QByteArray& returnTo)
+    {
+        mayOpenControl = true;
+        haveControlEndpoint = false;
+        QList<QByteArray> commands{QByteArrayLiteral("FEAT")};
+        if (!returnTo.isEmpty())
+            commands << "CWD " + returnTo;
+        const CURLcode result = sendCommands(commands);
+        mayOpenControl = false;
+        if (result != CURLE_OK)
+            return result;
+        for (const Reply& reply : replies) {
+            if (reply.code == 257 && returnTo.isEmpty()) {
+                directory = quotedPath(reply.text);
+                directoryKnown = !directory.isEmpty();
+            } else if (reply.code == 211) {
+                for (const QByteArray& feature : reply.text.split('\n'))
+                    offersMlsd |= feature.trimmed().toUpper().startsWith("MLST");
+            }
+        }
+        return result;
+    }
+
+    // True when the control connection still stands or could be set up again where the
+    // session was; the error is set otherwise.
+    bool ensureControl()
+    {
+        if (!connected)
+            return fail(FtpError::InvalidHandle);
+        if (controlUp && !controlStillOpen())
+            controlUp = false;
+        if (controlUp)
+            return true;
+        if (!directoryKnown)
+            return fail(FtpError::ConnectionAborted);
+        prepare({});
+        const QByteArray returnTo = directory;
+        const CURLcode result = login(returnTo);
+        if (result != CURLE_OK)
+            return fail(errorFor(result));
+        if (replies.empty() || replies.back().code / 100 != 2)
+            return fail(FtpError::ExtendedError); // the folder went away in the meantime
+        return true;
+    }
+
+    // The server closed (or wrote unasked to) an idle control connection: libcurl would then
+    // open a new one, which must not happen unnoticed.
+    bool controlStillOpen() const
+    {
+        curl_socket_t control = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control) != CURLE_OK
+            || control == CURL_SOCKET_BAD)
+            return false;
+        pollfd poller{control, POLLIN, 0};
+        return ::poll(&poller, 1, 0) == 0;
+    }
+
+    bool checkName(const QByteArray& name)
+    {
+        // A name ending in "/" would make libcurl list a folder instead of copying a file.
+        if (name.isEmpty() || name.endsWith('/') || FtpNames::isUnsafe(name))
+            return fail(FtpError::UnsafeName);
+        return true;
+    }
+
+    void beginCopy(const ProgressFn& callback, bool isUpload)
+    {
+        progress = &callback;
+        upload = isUpload;
+        reportedDone = -1;
+        sinceProgress.start();
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+};
+
+FtpSession::FtpSession()
+    : d(std::make_unique<Impl>())
+{
+    initCurlOnce();
+}
+
+FtpSession::~FtpSession() = default;
+
+bool FtpSession::InternetConnect(const QString& host, quint16 port, const QString& user,
+                                 const QString& password)
+{
+    close();
+    d->lastReply = {};
+    d->offersMlsd = false;
+    d->directory.clear();
+    d->directoryKnown = false;
+    if (!plausibleHost(host))
+        return d->fail(FtpError::NameNotResolved);
+    d->user = FtpNames::toWire(user);
+    d->password = FtpNames::toWire(password);
+    if (FtpNames::isUnsafe(d->user) || FtpNames::isUnsafe(d->password))
+        return d->fail(FtpError::UnsafeName);
+
+    const QHostAddress address(host);
+    const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
+        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+        : host;
+    d->baseUrl = "ftp://" + shownHost.toLatin1() + ':' + QByteArray::number(port == 0 ? 21 : port) + '/';
+
+    d->curl = curl_easy_init();
+    if (!d->curl)
+        return d->fail(FtpError::InternalError);
+    d->setUpHandle();
+    // libcurl keeps its own copy for logging in again; ours goes at once.
+    d->password.fill('\0');
+    d->password.clear();
+    d->prepare({});
+    const CURLcode result = d->login({});
+    if (result != CURLE_OK) {
+        const quint32 error = d->errorFor(result);
+        d->release();
+        return d->fail(error);
+    }
+    d->connected = true;
+    return d->succeed();
+}
+
+bool FtpSession::isConnected() const { return d->connected; }
+
+bool FtpSession::FtpSetCurrentDirectory(const QString& directory)
+{
+    const QByteArray wire = FtpNames::toWire(directory);
+    if (FtpNames::isUnsafe(wire))
+        return d->fail(FtpError::UnsafeName);
+    if (!d->ensureControl())
+        return false;
+    CURLcode result = d->sendCommands({"CWD " + wire});
+    if (result != CURLE_OK)
+        return d->fail(d->errorFor(result));
+    if (d->replies.empty() || d->replies.back().code / 100 != 2)
+        return d->fail(FtpError::ExtendedError);
+    // Where the server went, for getting back there after a new login.
+    const Reply changed = d->lastReply;
+    result = d->sendCommands({"PWD"});
+    if (result == CURLE_OK && !d->replies.empty() && d->replies.back().code == 257) {
+        d->directory = quotedPath(d->replies.back().text);
+        d->directoryKnown = !d->directory.isEmpty();
+    } else {
+        d->directoryKnown = false;
+    }
+    d->lastReply = changed;
+    return d->succeed();
+}
+
+QString FtpSession::currentDirectory() const
+{
+    return d->directoryKnown ? FtpNames::fromWire(d->directory) : QString();
+}
+
+bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
+{
+    closeFind();
+    if (pattern != QLatin1String("*.*") && pattern != QLatin1String("*") && !pattern.isEmpty())
+        return d->fail(FtpError::InvalidParameter);
+    if (!d->ensureControl())
+        return false;
+    d->prepare({});
+    if (d->offersMlsd)
+        curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    d->listingBuffer.clear();
+    const CURLcode result = d->perform();
+    d->entries = FtpListing::parse(d->listingBuffer, d->offersMlsd ? FtpListing::Format::Mlsd
+                                                                   : FtpListing::Format::List);
+    d->listingBuffer = QByteArray();
+    d->nextEntry = 0;
+    // Entries that came before a failure are handed out; the failure ends the listing.
+    d->listingEndError = result == CURLE_OK ? FtpError::NoMoreFiles : d->errorFor(result);
+    if (d->entries.empty())
+        return d->fail(d->listingEndError);
+    d->findOpen = true;
+    return InternetFindNextFile(first);
+}
+
+bool FtpSession::InternetFindNextFile(FtpFindData* next)
+{
+    if (!d->findOpen)
+        return d->fail(FtpError::InvalidHandle);
+    if (d->nextEntry >= d->entries.size())
+        return d->fail(d->listingEndError);
+    *next = d->entries[d->nextEntry++];
+    return d->succeed();
+}
+
+void FtpSession::closeFind()
+{
+    d->findOpen = false;
+    d->entries.clear();
+    d->nextEntry = 0;
+}
+
+bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath, int transferType,
+                            const ProgressFn& progress)
+{
+    if (transferType != TransferAscii && transferType != TransferBinary)
+        return d->fail(FtpError::InvalidParameter);
+    const QByteArray name = FtpNames::toWire(remoteName);
+    if (!d->checkName(name) || !d->ensureControl())
+        return false;
+
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile target(localPath);
+    if (QFileInfo(localPath).isDir() || !target.open(QIODevice::WriteOnly))
+        return d->fail(FtpError::AccessDenied);
+
+    d->prepare(name.toPercentEncoding());
+    curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+    d->target = &target;
+    d->beginCopy(progress, false);
+    const CURLcode result = d->perform();
+    d->target = nullptr;
+    if (result != CURLE_OK) {
+        const quint32 error = d->errorFor(result);
+        target.cancelWriting();
+        return d->fail(error);
+    }
+    if (!target.commit())
+        return d->fail(FtpError::WriteFault);
+    return d->succeed();
+}
+
+bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
+                            const ProgressFn& progress)
+{
+    if (transferType != TransferAscii && transferType != TransferBinary)
+        return d->fail(FtpError::InvalidParameter);
+    const QByteArray name = FtpNames::toWire(remoteName);
+    if (!d->checkName(name))
+        return false;
+    QFile source(localPath);
+    if (!source.exists())
+        return d->fail(FtpError::FileNotFound);
+    if (QFileInfo(localPath).isDir() || !source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return d->fail(FtpError::AccessDenied);
+    if (!d->ensureControl())
+        return false;
+
+    const bool ascii = transferType == TransferAscii;
+    d->prepare(name.toPercentEncoding());
+    curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
+    curl_easy_setopt(d->curl, CURLOPT_READDATA, d.get());
+    // In binary the size lets libcurl notice a file that changed while it was read; in ASCII
+    // the line ends change the size on the way.
+    if (!ascii)
+        curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+    d->source = &source;
+    d->asciiUpload = ascii;
+    d->heldCr = false;
+    d->sourceDone = 0;
+    d->sourceTotal = source.size();
+    d->beginCopy(progress, true);
+    const CURLcode result = d->perform();
+    d->source = nullptr;
+    if (result != CURLE_OK)
+        return d->fail(d->errorFor(result));
+    return d->succeed();
+}
+
+void FtpSession::close() { d->release(); }
+
+quint32 FtpSession::lastError() const { return d->lastError; }
+
+int FtpSession::lastResponseCode() const { return d->lastReply.code; }
+
+QString FtpSession::lastResponseText() const { return FtpNames::fromWire(d->lastReply.text); }
+
+void FtpSession::setConnectTimeout(int milliseconds) { d->connectTimeoutMs = milliseconds; }
+
+void FtpSession::setResponseTimeout(int seconds) { d->responseTimeoutS = seconds; }

@@ -1,0 +1,379 @@
+"""The simulator's FTP side: the console's disks over FTP (pyftpdlib), with switches for the ways a
+real console's server misbehaves.
+
+It serves one user (--ftp-user/--ftp-password, default "xbox"/"xbox") a root folder laid out like
+the console's disks, on the simulator's loopback address. Every command it receives goes to the
+request log as the client sent it, except that the argument of PASS is always masked ("PASS ****")
+and bytes that cannot be shown are escaped ("\\r", "\\x00", "\\xe9").
+
+The layout it builds (in a temporary folder, or in --ftp-root when that folder is empty):
+
+    C/xboxdash.xbe                   65539 bytes
+    C/Audio/boot.wav                 4000 bytes
+    E/Apps/Games/Demo/default.xbe    300000 bytes   (four levels down from the root)
+    E/Apps/Games/Demo/readme.txt     LF text
+    E/Apps/Latest -> Games           a symbolic link
+    E/Data/zero.bin one.bin small.bin medium.bin large.bin
+                                     0, 1, 1000, 1 MiB + 13 and 8 MiB, random bytes
+    E/Empty/                         an empty folder
+    E/Music Videos/Intro Clip.wmv    names with spaces, 2048 bytes
+    E/ReadOnly/locked.txt            folder and file without write permission; STOR refused
+    E/Text/crlf.txt                  text with CRLF line ends
+    F/                               an empty drive, unless --ftp-big-file puts big.bin there
+
+File contents come from a fixed seed, so two runs build the same bytes. The extras
+(--ftp-many, --ftp-big-file, --ftp-unsafe-names) are added to whichever root is served.
+
+Like the console's own server it takes "\\" for "/" in the argument of CWD, so "CWD \\" goes to the
+root; everywhere else a backslash is an ordinary character of a name.
+"""
+
+import logging
+import os
+import random
+import shutil
+import stat
+import tempfile
+import threading
+import time
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.ioloop import IOLoop
+from pyftpdlib.servers import FTPServer
+
+# pyftpdlib reports to the logging module; the request log is this side's only record.
+_library_log = logging.getLogger("pyftpdlib")
+_library_log.addHandler(logging.NullHandler())
+_library_log.propagate = False
+_library_log.setLevel(logging.CRITICAL)
+
+MIB = 1024 * 1024
+SEED = 20240601
+FULL_PERMS = "elradfmwMT"
+READ_ONLY_PERMS = "elr"
+
+# Entries of the unsafe-names folder: (name as bytes, content). Names holding bytes that no
+# filesystem stores (NUL) appear only in its listing, see UNSAFE_LISTED_ONLY.
+UNSAFE_FILES = [
+    (b"back\\slash.txt", b"backslash\n"),
+    (b"dots..name.txt", b"dots\n"),
+    (b"..leading-dots", b"leading dots\n"),
+    (b"caf\xe9.txt", b"latin-1 name\n"),        # not UTF-8
+    (b"cr\rname.txt", b"carriage return\n"),
+    (b"lf\nname.txt", b"line feed\n"),           # breaks its listing line in two
+    (b"plain.txt", b"plain\n"),
+]
+UNSAFE_LISTED_ONLY = [b"nul\x00name.txt"]
+
+
+def add_arguments(parser):
+    """Adds the FTP side's switches (--ftp and --ftp-port belong to the simulator itself)."""
+    parser.add_argument("--ftp-user", default="xbox", metavar="NAME",
+                        help="user name the server accepts (default xbox)")
+    parser.add_argument("--ftp-password", default="xbox", metavar="TEXT",
+                        help="password the server accepts (default xbox)")
+    parser.add_argument("--ftp-root", metavar="DIR",
+                        help="serve DIR; an empty or missing DIR gets the console layout first")
+    parser.add_argument("--ftp-refuse-login", action="store_true",
+                        help="answer every login with 530")
+    parser.add_argument("--ftp-refuse-first-login", action="store_true",
+                        help="refuse the first login with 530, accept later ones")
+    parser.add_argument("--ftp-empty-root", action="store_true",
+                        help="the folder the server starts in is empty (no layout)")
+    parser.add_argument("--ftp-dos-listing", action="store_true",
+                        help="LIST answers in the DOS/Windows format")
+    parser.add_argument("--ftp-no-mlsd", action="store_true",
+                        help="no MLSD/MLST (and FEAT does not offer them)")
+    parser.add_argument("--ftp-drop-data-after", type=int, default=None, metavar="BYTES",
+                        help="close the data connection of RETR and STOR after BYTES bytes "
+                             "and answer 426")
+    parser.add_argument("--ftp-refuse-stor", action="store_true",
+                        help="answer every STOR with 550")
+    parser.add_argument("--ftp-many", type=int, default=0, metavar="N",
+                        help="add a folder /Many with N entries (every tenth a folder)")
+    parser.add_argument("--ftp-unsafe-names", action="store_true",
+                        help="add a folder /Unsafe whose names hold CR, LF, NUL, \"\\\", \"..\" "
+                             "and bytes that are not UTF-8")
+    parser.add_argument("--ftp-big-file", type=int, default=0, metavar="MIB",
+                        help="add /F/big.bin of MIB MiB (sparse: zeros, no memory used)")
+    parser.add_argument("--ftp-auth-delay", type=float, default=0.05, metavar="S",
+                        help="delay before answering a refused login (default 0.05)")
+
+
+# --- the served folder ---------------------------------------------------------------------
+
+def _write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def build_layout(root):
+    """Fills `root` with the console-like layout described at the top of this module."""
+    rng = random.Random(SEED)
+    j = os.path.join
+    _write(j(root, "C", "xboxdash.xbe"), rng.randbytes(65539))
+    _write(j(root, "C", "Audio", "boot.wav"), rng.randbytes(4000))
+    demo = j(root, "E", "Apps", "Games", "Demo")
+    _write(j(demo, "default.xbe"), rng.randbytes(300000))
+    _write(j(demo, "readme.txt"), b"Demo\nPress START\n\nEnd\n")
+    os.symlink("Games", j(root, "E", "Apps", "Latest"))
+    data = j(root, "E", "Data")
+    for name, size in (("zero.bin", 0), ("one.bin", 1), ("small.bin", 1000),
+                       ("medium.bin", MIB + 13), ("large.bin", 8 * MIB)):
+        _write(j(data, name), rng.randbytes(size))
+    os.makedirs(j(root, "E", "Empty"))
+    _write(j(root, "E", "Music Videos", "Intro Clip.wmv"), rng.randbytes(2048))
+    locked = j(root, "E", "ReadOnly")
+    _write(j(locked, "locked.txt"), b"read only\n")
+    os.chmod(j(locked, "locked.txt"), 0o444)
+    os.chmod(locked, 0o555)
+    _write(j(root, "E", "Text", "crlf.txt"),
+           b"first line\r\nsecond line\r\n\r\nlast line without end")
+    os.makedirs(j(root, "F"))
+
+
+def add_extras(root, args):
+    if args.ftp_many > 0:
+        many = os.path.join(root, "Many")
+        os.makedirs(many, exist_ok=True)
+        for i in range(args.ftp_many):
+            path = os.path.join(many, "entry%06d%s" % (i, "" if i % 10 == 0 else ".dat"))
+            if i % 10 == 0:
+                os.makedirs(path, exist_ok=True)
+            elif not os.path.exists(path):
+                open(path, "wb").close()
+    if args.ftp_big_file > 0:
+        os.makedirs(os.path.join(root, "F"), exist_ok=True)
+        with open(os.path.join(root, "F", "big.bin"), "wb") as big:
+            big.truncate(args.ftp_big_file * MIB)
+    if args.ftp_unsafe_names:
+        unsafe = os.path.join(os.fsencode(root), b"Unsafe")
+        os.makedirs(unsafe, exist_ok=True)
+        for name, content in UNSAFE_FILES:
+            with open(os.path.join(unsafe, name), "wb") as out:
+                out.write(content)
+
+
+def _make_writable_and_retry(function, path, _error):
+    os.chmod(os.path.dirname(path), 0o755)
+    if os.path.isdir(path) and not os.path.islink(path):
+        os.chmod(path, 0o755)
+    function(path)
+
+
+# --- pyftpdlib customisation --------------------------------------------------------------
+
+def _printable(text):
+    """The command as a log line: undecodable bytes and control characters escaped."""
+    raw = text.encode("utf-8", "surrogateescape")
+    shown = raw.decode("utf-8", "backslashreplace")
+    out = []
+    for ch in shown:
+        if ch == "\r":
+            out.append("\\r")
+        elif ch == "\n":
+            out.append("\\n")
+        elif ord(ch) < 0x20 or ord(ch) == 0x7F:
+            out.append("\\x%02x" % ord(ch))
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+def _dos_line(name, st):
+    when = time.strftime("%m-%d-%y  %I:%M%p", time.gmtime(st.st_mtime))
+    size = "<DIR>         " if stat.S_ISDIR(st.st_mode) else "%14d" % st.st_size
+    return ("%s      %s %s\r\n" % (when, size, name)).encode("utf-8", "surrogateescape")
+
+
+class ConsoleFS(AbstractedFS):
+    """The console's file system: read-only entries show as such in every listing format, the
+    unsafe-names folder carries its listed-only entries, and LIST may answer in DOS format."""
+
+    def _is_unsafe_folder(self, basedir):
+        return self.cmd_channel.options.ftp_unsafe_names and \
+            os.path.normpath(basedir) == os.path.join(os.path.normpath(self.root), "Unsafe")
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        if self.cmd_channel.options.ftp_dos_listing:
+            for name in listing:
+                try:
+                    st = self.stat(os.path.join(basedir, name))
+                except OSError:
+                    if ignore_err:
+                        continue
+                    raise
+                yield _dos_line(name, st)
+            if self._is_unsafe_folder(basedir):
+                for name in UNSAFE_LISTED_ONLY:
+                    yield b"01-01-20  12:00AM                  5 " + name + b"\r\n"
+            return
+        yield from super().format_list(basedir, listing, ignore_err)
+        if self._is_unsafe_folder(basedir):
+            for name in UNSAFE_LISTED_ONLY:
+                yield b"-rw-r--r--   1 xbox     xbox            5 Jan 01  2020 " + name + b"\r\n"
+
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        # pyftpdlib derives the perm fact from the user's rights alone; the console's entries
+        # without write permission must say so.
+        for name in listing:
+            entry_perms = perms
+            try:
+                if not self.stat(os.path.join(basedir, name)).st_mode & stat.S_IWUSR:
+                    entry_perms = "".join(p for p in perms if p not in "adfmwMT")
+            except OSError:
+                pass
+            yield from super().format_mlsx(basedir, [name], entry_perms, facts, ignore_err)
+        # MLST describes one entry (and asks for errors); only MLSD lists the folder.
+        if self._is_unsafe_folder(basedir) and ignore_err:
+            for name in UNSAFE_LISTED_ONLY:
+                yield b"type=file;size=5;perm=radfw; " + name + b"\r\n"
+
+
+class DroppingDTPHandler(DTPHandler):
+    """Closes the data connection of a file transfer after a set number of bytes, answering 426
+    on the control connection, as when the console's network goes away mid-copy."""
+
+    def _drop(self):
+        self.transfer_finished = False
+        self._resp = ("426 Connection closed; transfer aborted.", _library_log.debug)
+        self.close()
+
+    def send(self, data):
+        limit = self.cmd_channel.options.ftp_drop_data_after
+        if self.file_obj is not None and not self.receive:  # RETR, not a listing
+            room = limit - self.tot_bytes_sent
+            if room <= 0:
+                self._drop()
+                return 0
+            data = data[:room]
+        return DTPHandler.send(self, data)
+
+    def handle_read(self):
+        DTPHandler.handle_read(self)
+        if self.receive and self.tot_bytes_received >= self.cmd_channel.options.ftp_drop_data_after:
+            self._drop()
+
+    handle_read_event = handle_read
+
+
+class ConsoleAuthorizer(DummyAuthorizer):
+    """The single user, with the refusal switches."""
+
+    def __init__(self, options):
+        super().__init__()
+        self.options = options
+        self._logins = 0
+        self._lock = threading.Lock()
+
+    def validate_authentication(self, username, password, handler):
+        with self._lock:
+            self._logins += 1
+            first = self._logins == 1
+        if self.options.ftp_refuse_login:
+            raise AuthenticationFailed("Login refused.")
+        if self.options.ftp_refuse_first_login and first:
+            raise AuthenticationFailed("Login refused, try again.")
+        super().validate_authentication(username, password, handler)
+
+
+class ConsoleHandler(FTPHandler):
+    """The control connection: logs every command and applies the console's quirks."""
+
+    abstracted_fs = ConsoleFS
+    unicode_errors = "surrogateescape"  # names that are not UTF-8 travel as their bytes
+    banner = "Vimbra console FTP ready."
+    options = None        # set per server
+    request_log = None    # set per server
+
+    def pre_process_command(self, line, cmd, arg):
+        if cmd == "PASS":
+            self.request_log("PASS ****")
+        else:
+            self.request_log(_printable(line))
+        if cmd in ("CWD", "XCWD"):
+            arg = arg.replace("\\", "/")
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_STOR(self, file, mode="w"):
+        if self.options.ftp_refuse_stor:
+            self.respond("550 Not allowed to store files here.")
+            return None
+        return super().ftp_STOR(file, mode)
+
+
+class FtpSide:
+    """A running FTP server in a background thread; close() stops it and drops its sessions."""
+
+    def __init__(self, address, port, args, log):
+        root = _served_root(args)
+        authorizer = ConsoleAuthorizer(args)
+        authorizer.add_user(args.ftp_user, args.ftp_password, root, perm=FULL_PERMS,
+                            msg_login="Login successful.", msg_quit="Goodbye.")
+        locked = os.path.join(root, "E", "ReadOnly")
+        if os.path.isdir(locked):
+            authorizer.override_perm(args.ftp_user, locked, READ_ONLY_PERMS, recursive=True)
+
+        commands = dict(proto_cmds)
+        if args.ftp_no_mlsd:
+            commands.pop("MLSD", None)
+            commands.pop("MLST", None)
+        attributes = dict(authorizer=authorizer, options=args, request_log=staticmethod(log),
+                          proto_cmds=commands, auth_failed_timeout=args.ftp_auth_delay,
+                          max_login_attempts=100, passive_ports=None)
+        if args.ftp_drop_data_after is not None:
+            attributes.update(dtp_handler=DroppingDTPHandler, use_sendfile=False)
+        handler = type("ServedConsoleHandler", (ConsoleHandler,), attributes)
+
+        self._ioloop = IOLoop()
+        self._server = FTPServer((address, port), handler, ioloop=self._ioloop)
+        self.port = self._server.address[1]
+        self._stopping = threading.Event()
+        self._thread = threading.Thread(target=self._serve, name="ftp", daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        try:
+            while not self._stopping.is_set():
+                self._server.serve_forever(timeout=0.1, blocking=False, handle_exit=False)
+        finally:
+            self._server.close_all()
+
+    def close(self):
+        self._stopping.set()
+        self._thread.join(5)
+
+
+_roots = {}
+_roots_lock = threading.Lock()
+
+
+def _served_root(args):
+    """The root folder, built once per simulator run so a restart (reboot) keeps its files."""
+    key = id(args)
+    with _roots_lock:
+        if key in _roots:
+            return _roots[key]
+        if args.ftp_root:
+            root = os.path.abspath(args.ftp_root)
+            os.makedirs(root, exist_ok=True)
+        else:
+            root = tempfile.mkdtemp(prefix="console-sim-ftp-")
+            import atexit
+            atexit.register(shutil.rmtree, root, onerror=_make_writable_and_retry)
+        if not args.ftp_empty_root:
+            if not os.listdir(root):
+                build_layout(root)
+            add_extras(root, args)
+        _roots[key] = root
+        return root
+
+
+def start(address, port, args, log):
+    """Starts serving FTP on address:port (0: any free port, see .port) in a background thread."""
+    if args.ftp_drop_data_after is not None and args.ftp_drop_data_after < 0:
+        raise ValueError("--ftp-drop-data-after cannot be negative")
+    return FtpSide(address, port, args, log)
