@@ -1,0 +1,204 @@
+// The log window through its own operations: loading it (shown or not) asks the console at the
+// stored address for its log page and shows it; closing it tells the remote that no companion
+// window is open and unrolls a collapsed remote. Against the console simulator on 127.0.0.70
+// (nothing listens on 127.0.0.71).
+
+#include "log/LogWindow.h"
+#include "platform/AppPaths.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+#include "platform/WindowRegistry.h"
+#include "remote/BrowserControl.h"
+#include "remote/RemoteWindow.h"
+#include "settings/SettingsFile.h"
+#include "support/ConsoleSimulator.h"
+#include "support/ProgramFolder.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSimAddress = QStringLiteral("127.0.0.70");
+const QString kSilentAddress = QStringLiteral("127.0.0.71");
+constexpr int kCollapsed = 270;
+constexpr int kExpanded = 3570;
+
+void writeSettings(const QString& address)
+{
+    const QStringList octets = address.split(QLatin1Char('.'));
+    SettingsFile file(AppPaths::settingsFile());
+    QVERIFY(file.Open());
+    for (int record = 1; record <= 4; ++record)
+        QVERIFY(file.WriteText(record, octets.at(record - 1)));
+    QVERIFY(file.Close());
+}
+
+} // namespace
+
+class TestLogWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadingHiddenRequestsTheLogPageOnce();
+    void showsTheLogPageCentred();
+    void unreachableConsoleShowsWhatFailed();
+    void closingStep_data();
+    void closingStep();
+    void closingWithoutTheRemoteIsHarmless();
+
+private:
+    LogWindow* loadLog() const
+    {
+        return qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    }
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ConsoleSimulator> m_sim;
+};
+
+void TestLogWindow::init()
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    writeSettings(kSimAddress);
+    m_sim = std::make_unique<ConsoleSimulator>(kSimAddress);
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->standardError()));
+    WindowRegistry& windows = WindowRegistry::instance();
+    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+    windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+}
+
+void TestLogWindow::cleanup()
+{
+    WindowRegistry& windows = WindowRegistry::instance();
+    windows.close(QStringLiteral("xbox_status"));
+    windows.close(QStringLiteral("vimbra_remote"));
+    windows.unregisterAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_sim.reset();
+    m_folder.reset();
+}
+
+void TestLogWindow::loadingHiddenRequestsTheLogPageOnce()
+{
+    LogWindow* log = loadLog();
+    QVERIFY(log);
+    QVERIFY(!log->isVisible());
+    QCOMPARE(log->ConsoleAddress, kSimAddress);
+    QCOMPARE(log->WebBrowser->requestedUrl(), QStringLiteral("http://127.0.0.70/log.html"));
+    QTRY_VERIFY(!log->WebBrowser->isLoading());
+    QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));
+    // The hidden browser has been sent nowhere yet.
+    QCOMPARE(log->XboxControl->requestedUrl(), QString());
+    QCOMPARE(m_sim->requestLog(), QStringList{QStringLiteral("GET /log.html")});
+
+    // Loading an open window again runs nothing again.
+    QCOMPARE(loadLog(), log);
+    WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+    QVERIFY(!log->WebBrowser->isLoading());
+    QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));
+}
+
+void TestLogWindow::showsTheLogPageCentred()
+{
+    LogWindow* log = loadLog();
+    QVERIFY(log);
+    QTRY_VERIFY(!log->WebBrowser->isLoading());
+    WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+    QVERIFY(QTest::qWaitForWindowExposed(log));
+
+    QCOMPARE(log->windowTitle(), QStringLiteral("RV5 Vimbra Remote v2.0: Vimbra Log"));
+    QCOMPARE(log->size(), QSize(441, 241)); // 6615 x 3615 twips
+    QCOMPARE(log->minimumSize(), log->maximumSize());
+    const Qt::WindowFlags flags = log->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(log->WebBrowser->geometry(), log->rect());
+    QVERIFY(!log->rect().intersects(log->XboxControl->geometry()));
+    const QPoint offCentre = log->frameGeometry().center() - log->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+
+    const QString text = log->WebBrowser->shownText();
+    QVERIFY2(text.contains(QStringLiteral("Dashboard started, version 2.0")), qPrintable(text.left(300)));
+    QVERIFY(log->grab().save(QDir::current().filePath(QStringLiteral("log-window.png"))));
+}
+
+void TestLogWindow::unreachableConsoleShowsWhatFailed()
+{
+    writeSettings(kSilentAddress);
+    LogWindow* log = loadLog();
+    QVERIFY(log);
+    QTRY_VERIFY(!log->WebBrowser->isLoading());
+    QCOMPARE(log->WebBrowser->LocationName(), BrowserControl::errorTitle());
+    const QString text = log->WebBrowser->shownText();
+    QVERIFY2(text.contains(QStringLiteral("http://127.0.0.71/log.html")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("refused")), qPrintable(text));
+}
+
+void TestLogWindow::closingStep_data()
+{
+    QTest::addColumn<bool>("remoteExpanded");
+    QTest::addColumn<QString>("ftpOnBefore");
+    QTest::addColumn<bool>("userCloses"); // the close box rather than the program
+    QTest::addColumn<int>("remoteHeightAfter");
+
+    QTest::newRow("remote collapsed: it unrolls") << false << "Yes" << true << kExpanded;
+    QTest::newRow("remote unrolled: unchanged") << true << "Yes" << false << kExpanded;
+    QTest::newRow("flag already No") << true << "No" << true << kExpanded;
+}
+
+void TestLogWindow::closingStep()
+{
+    QFETCH(bool, remoteExpanded);
+    QFETCH(QString, ftpOnBefore);
+    QFETCH(bool, userCloses);
+    QFETCH(int, remoteHeightAfter);
+
+    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->show();
+    if (remoteExpanded) {
+        QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(remote->ExpandState, qint16(1), 10000);
+    }
+    remote->FtpOn->setCaption(ftpOnBefore);
+    LogWindow* log = loadLog();
+    QVERIFY(log);
+    if (userCloses) {
+        WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+    }
+    QSignalSpy ticks(remote->TmrExpand, &Timer::timeout);
+    const QPointer<LogWindow> closing = log;
+    log->close();
+
+    QCOMPARE(remote->FtpOn->caption(), QStringLiteral("No"));
+    QTRY_VERIFY(closing.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(remote->heightTwips(), remoteHeightAfter, 10000);
+    QTRY_VERIFY(!remote->TmrExpand->isEnabled());
+    QCOMPARE(remote->heightTwips(), remoteHeightAfter);
+    QCOMPARE(ticks.isEmpty(), remoteExpanded);
+    QVERIFY(!WindowRegistry::instance().find(QStringLiteral("xbox_status")));
+}
+
+void TestLogWindow::closingWithoutTheRemoteIsHarmless()
+{
+    LogWindow* log = loadLog();
+    QVERIFY(log);
+    const QPointer<LogWindow> closing = log;
+    log->close();
+    QTRY_VERIFY(closing.isNull());
+}
+
+VR_TEST_MAIN(TestLogWindow)
+#include "test_logwindow.moc"
