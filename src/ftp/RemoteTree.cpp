@@ -144,6 +144,12 @@ void RemoteTree::ensureVisible(const QString& key)
     scrollToItem(node);
 }
 
+QRect RemoteTree::nodeRect(const QString& key) const
+{
+    const QTreeWidgetItem* node = item(key);
+    return node ? visualItemRect(node) : QRect();
+}
+
 void RemoteTree::fitColumn()
 {
     resizeColumnToContents(0);

@@ -42,6 +42,8 @@ public:
     // Expands the node's ancestors and scrolls the node into view.
     void ensureVisible(const QString& key);
 
+    // Where the node is drawn, in the view's viewport (empty when it is hidden or missing).
+    QRect nodeRect(const QString& key) const;
     // Widens the column to the longest text shown, so long paths scroll instead of being cut.
     void fitColumn();
 
