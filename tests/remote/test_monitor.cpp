@@ -1,0 +1,525 @@
+// The connection monitor as a user meets it: "Connect" on the remote, against a simulated
+// console on a loopback address of its own, and the status line, the command labels and the
+// console's address below them following what the console answers.
+//
+// The cases that need a private network namespace (a console that is switched off, one whose
+// echo carries other data, a user whom the system lets send no echo) run in a second process:
+// this same program, started by tests/probe/run-in-netns.sh with VR_MONITOR_NAMESPACE set,
+// runs the InNamespace class instead.
+
+#include "platform/AppPaths.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+#include "platform/WindowRegistry.h"
+#include "probe/EchoTestHost.h"
+#include "remote/BrowserControl.h"
+#include "remote/RemoteWindow.h"
+#include "remote/StatusPage.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "support/ConsoleSimulator.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString kConnected = QStringLiteral("Connected");
+const QString kNotConnected = QStringLiteral("Not Connected");
+const QStringList kCommandLabels{QStringLiteral("LblStartFTP"), QStringLiteral("LblViewLog"),
+                                 QStringLiteral("LblOpenTray"), QStringLiteral("LblCloseTray"),
+                                 QStringLiteral("LblReboot"), QStringLiteral("LblPower")};
+
+// What a poll changed, in the order it changed it: labels enabled and disabled, the address
+// line shown and hidden.
+class ChangeOrder final : public QObject {
+public:
+    explicit ChangeOrder(RemoteWindow* window)
+    {
+        for (const QString& name : kCommandLabels)
+            window->findChild<Label*>(name)->installEventFilter(this);
+        window->IP_Status->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::EnabledChange)
+            changes << name + (static_cast<QWidget*>(watched)->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        else if (event->type() == QEvent::ShowToParent)
+            changes << name + QStringLiteral(" shown");
+        else if (event->type() == QEvent::HideToParent)
+            changes << name + QStringLiteral(" hidden");
+        return false;
+    }
+
+    QStringList changes;
+};
+
+QStringList expectedOrder(bool connected)
+{
+    const QString state = connected ? QStringLiteral(" on") : QStringLiteral(" off");
+    return {QStringLiteral("LblStartFTP") + state, QStringLiteral("LblViewLog") + state,
+            QStringLiteral("IP_Status") + (connected ? QStringLiteral(" shown") : QStringLiteral(" hidden")),
+            QStringLiteral("LblOpenTray") + state, QStringLiteral("LblCloseTray") + state,
+            QStringLiteral("LblReboot") + state, QStringLiteral("LblPower") + state};
+}
+
+void writeConsoleAddress(const QString& address)
+{
+    const QStringList octets = address.split(QLatin1Char('.'));
+    SettingsFile file(AppPaths::settingsFile());
+    QVERIFY(file.Open());
+    for (int record = 0; record < 4; ++record)
+        QVERIFY(file.WriteText(SettingsRecords::Octet1 + record, octets.value(record)));
+    QVERIFY(file.Close());
+}
+
+// Shared by both classes: the remote as the configuration window's OK leaves it, then unrolled
+// by a click on its expand button, as a user must before "Connect" can be clicked.
+struct Remote {
+    RemoteWindow* window = nullptr;
+
+    void open(const QString& address, bool expand = true)
+    {
+        writeConsoleAddress(address);
+        window = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (expand) {
+            QTest::mouseClick(window->BtnDown, Qt::LeftButton);
+            QTRY_COMPARE(window->ExpandState, qint16(1));
+            QTRY_VERIFY(!window->TmrExpand->isEnabled());
+        }
+    }
+
+    Label* label(const QString& name) const { return window->findChild<Label*>(name); }
+    QString status() const { return window->LblConnectionStatus->caption(); }
+
+    void clickConnect() const { QTest::mouseClick(label(QStringLiteral("LblConnect")), Qt::LeftButton); }
+
+    // Waits for the probe tick that the last click started to have run.
+    bool probeDone() const { return !window->TmrTestIP->isEnabled(); }
+
+    void waitPolls(int count) const
+    {
+        QSignalSpy polls(window->TmrWait4Connection, &Timer::timeout);
+        QTRY_VERIFY(polls.count() >= count);
+    }
+
+    void verifyShows(bool connected) const
+    {
+        const QString line = connected ? kConnected : kNotConnected;
+        QCOMPARE(window->LblConnectionStatus->caption(), line);
+        QCOMPARE(window->LblConnectShadow->caption(), line);
+        for (const QString& name : kCommandLabels)
+            QVERIFY2(label(name)->isEnabled() == connected, qPrintable(name));
+        QVERIFY(label(QStringLiteral("LblConnect"))->isEnabled());
+        QVERIFY(label(QStringLiteral("LblSkin"))->isEnabled());
+        QCOMPARE(window->IP_Status->isVisible(), connected);
+    }
+};
+
+// The remote on its own: the windows it opens are stand-ins where a test needs them.
+void registerRemote()
+{
+    WindowRegistry::instance().registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+}
+
+void closeEverything()
+{
+    WindowRegistry& windows = WindowRegistry::instance();
+    for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote"})
+        windows.close(QLatin1String(name));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    windows.unregisterAll();
+}
+
+// The page as the dashboard serves it right now, asked for by the test itself.
+bool dashboardServes(const QString& address)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(StatusPage::url(address, StatusPage::kPath));
+    request.setTransferTimeout(1000);
+    QNetworkReply* reply = network.head(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    finished.wait(2000);
+    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    delete reply;
+    return ok;
+}
+
+} // namespace
+
+// Run inside a namespace made by run-in-netns.sh.
+class InNamespace : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    Remote m_remote;
+
+private Q_SLOTS:
+    void init()
+    {
+        registerRemote();
+        m_folder = std::make_unique<ProgramFolder>(ProgramFolder::Skins::Shipped);
+    }
+
+    void cleanup()
+    {
+        closeEverything();
+        m_folder.reset();
+    }
+
+    // This machine lets the user send no echo: every click tells so once, and nothing else
+    // happens.
+    void couldNotConnect()
+    {
+        RecordingMessages messages;
+        m_remote.open(QString::fromLatin1(EchoTestHost::kAddress));
+        for (int click = 1; click <= 2; ++click) {
+            m_remote.clickConnect();
+            QTRY_VERIFY(m_remote.probeDone());
+            m_remote.waitPolls(3);
+            QCOMPARE(messages.shown.size(), click);
+            QCOMPARE(messages.shown.last().text, QStringLiteral("Couldn't Connect To Xbox!"));
+            QCOMPARE(messages.shown.last().icon, MessageIcon::None);
+            QVERIFY(!messages.shown.last().question);
+            m_remote.verifyShows(false);
+        }
+        QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
+    }
+
+    // The console is switched off: no answer, no page asked for, no message.
+    void consoleSwitchedOff()
+    {
+        RecordingMessages messages;
+        m_remote.open(QString::fromLatin1(EchoTestHost::kAddress));
+        m_remote.clickConnect();
+        QTRY_VERIFY(m_remote.probeDone());
+        m_remote.waitPolls(2);
+        m_remote.verifyShows(false);
+        QVERIFY(m_remote.window->EchoReply.isEmpty());
+        QVERIFY(!m_remote.window->EchoOk);
+        QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // A host answers, but with other data than the remote sent: it is not the console.
+    void echoWithOtherData()
+    {
+        RecordingMessages messages;
+        m_remote.open(QString::fromLatin1(EchoTestHost::kAddress));
+        EchoTestHost host(EchoTestHost::Answer::OtherData);
+        QVERIFY(host.listening());
+        m_remote.clickConnect();
+        QTRY_VERIFY(m_remote.probeDone());
+        QVERIFY(host.sawRequest());
+        QCOMPARE(m_remote.window->EchoReply, QString::fromLatin1(EchoTestHost::kOtherData));
+        QVERIFY(!m_remote.window->EchoOk);
+        m_remote.waitPolls(2);
+        m_remote.verifyShows(false);
+        QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
+        QVERIFY(messages.shown.isEmpty());
+    }
+};
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    Remote m_remote;
+
+    void needPort80()
+    {
+        if (::geteuid() != 0)
+            QSKIP("The simulated console serves port 80 on its loopback address, which needs root (as on CI)");
+    }
+
+    // A simulated console that serves the status page at `address`.
+    std::unique_ptr<ConsoleSimulator> console(const QString& address, const QStringList& options = {})
+    {
+        auto simulator = std::make_unique<ConsoleSimulator>(address, options);
+        if (!simulator->start())
+            return nullptr;
+        return simulator;
+    }
+
+    void connectTo(const QString& address)
+    {
+        m_remote.open(address);
+        m_remote.clickConnect();
+        QTRY_COMPARE(m_remote.status(), kConnected);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        registerRemote();
+        m_folder = std::make_unique<ProgramFolder>(ProgramFolder::Skins::Shipped);
+    }
+
+    void cleanup()
+    {
+        closeEverything();
+        m_folder.reset();
+    }
+
+    // Before anything is clicked the first poll finds no console and takes the commands away,
+    // in the order the poll works through them, once.
+    void firstPoll()
+    {
+        writeConsoleAddress(QStringLiteral("127.0.0.58"));
+        auto* window = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        QVERIFY(window);
+        window->show();
+        ChangeOrder order(window);
+        m_remote.window = window;
+        QCOMPARE(window->LblConnectionStatus->caption(), QStringLiteral("--------"));
+        for (const QString& name : kCommandLabels)
+            QVERIFY(m_remote.label(name)->isEnabled());
+
+        QTRY_COMPARE(window->LblConnectionStatus->caption(), kNotConnected);
+        QCOMPARE(order.changes, expectedOrder(false));
+        m_remote.waitPolls(3);
+        QCOMPARE(order.changes, expectedOrder(false));
+        m_remote.verifyShows(false);
+    }
+
+    // "Connected" from the first poll after the status page has loaded, and every command
+    // usable from then on, switched on in the poll's order.
+    void connects()
+    {
+        needPort80();
+        const QString address = QStringLiteral("127.0.0.50");
+        const auto simulator = console(address);
+        QVERIFY(simulator);
+        m_remote.open(address);
+        RemoteWindow* window = m_remote.window;
+        m_remote.waitPolls(1);
+        ChangeOrder order(window);
+
+        bool keepOnTopAfterProbe = true;
+        connect(window->TmrTestIP, &Timer::timeout, this, [&] { keepOnTopAfterProbe = window->KeepOnTop; });
+        bool pageLoaded = false;
+        QString lineAtFirstPollAfterLoad;
+        connect(window->XboxControl, &BrowserControl::navigationFinished, this, [&] { pageLoaded = true; });
+        connect(window->TmrWait4Connection, &Timer::timeout, this, [&] {
+            if (pageLoaded && lineAtFirstPollAfterLoad.isEmpty())
+                lineAtFirstPollAfterLoad = m_remote.status();
+        });
+
+        m_remote.clickConnect();
+        QVERIFY(!window->EchoOk);
+        QTRY_COMPARE(m_remote.status(), kConnected);
+        QCOMPARE(lineAtFirstPollAfterLoad, kConnected);
+        QCOMPARE(window->EchoReply, QStringLiteral("Xbox, Are You There?"));
+        QVERIFY(window->EchoOk);
+        QVERIFY(!keepOnTopAfterProbe);
+        m_remote.verifyShows(true);
+        QCOMPARE(window->IP_Status->caption(), address);
+        QCOMPARE(order.changes, expectedOrder(true));
+        QCOMPARE(simulator->requestLog(), QStringList{QStringLiteral("GET /status.html")});
+
+        // Later polls leave the labels alone.
+        m_remote.waitPolls(3);
+        QCOMPARE(order.changes, expectedOrder(true));
+
+        const QString shot = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("monitor-connected.png"));
+        QVERIFY(window->grab().save(shot));
+    }
+
+    // The echo comes back, but what answers on the web is not the dashboard's status page.
+    void staysNotConnected_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<bool>("answers");
+
+        QTest::newRow("status page with another title")
+            << QStringList{QStringLiteral("--status-title"), QStringLiteral("Vimbra dashboard - Settings")} << true << true;
+        QTest::newRow("status title in other letter case")
+            << QStringList{QStringLiteral("--status-title"), QStringLiteral("vimbra dashboard - status")} << true << true;
+        QTest::newRow("server error") << QStringList{QStringLiteral("--server-error")} << true << true;
+        QTest::newRow("connection reset") << QStringList{QStringLiteral("--reset")} << true << true;
+        QTest::newRow("dashboard never answers") << QStringList{QStringLiteral("--no-answer")} << true << false;
+        QTest::newRow("host echoes but serves nothing") << QStringList{} << false << true;
+    }
+
+    void staysNotConnected()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, served);
+        QFETCH(bool, answers);
+        needPort80();
+        RecordingMessages messages;
+        const QString address = QStringLiteral("127.0.0.51");
+        std::unique_ptr<ConsoleSimulator> simulator;
+        if (served) {
+            simulator = console(address, options);
+            QVERIFY(simulator);
+        }
+        m_remote.open(address);
+        QSignalSpy finished(m_remote.window->XboxControl, &BrowserControl::navigationFinished);
+        m_remote.clickConnect();
+        QTRY_VERIFY(m_remote.probeDone());
+        QVERIFY(m_remote.window->EchoOk);
+        QCOMPARE(m_remote.window->XboxControl->requestedUrl(), QStringLiteral("http://127.0.0.51/status.html"));
+        if (served)
+            QVERIFY(simulator->waitForRequest(QStringLiteral("GET /status.html")));
+        if (answers)
+            QTRY_COMPARE(finished.count(), 1);
+        m_remote.waitPolls(3);
+        m_remote.verifyShows(false);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The reboot command takes the console away; once it is back, "Connect" finds it again.
+    void rebootAndReconnect()
+    {
+        needPort80();
+        const QString address = QStringLiteral("127.0.0.53");
+        const auto simulator = console(address, {QStringLiteral("--reboot-seconds"), QStringLiteral("2")});
+        QVERIFY(simulator);
+        connectTo(address);
+
+        QTest::mouseClick(m_remote.label(QStringLiteral("LblReboot")), Qt::LeftButton);
+        QTRY_COMPARE(m_remote.status(), kNotConnected);
+        QVERIFY(simulator->waitForRequest(QStringLiteral("GET /reboot.html")));
+        m_remote.verifyShows(false);
+        QVERIFY(m_remote.window->EchoOk);
+        m_remote.waitPolls(3);
+        QCOMPARE(m_remote.status(), kNotConnected);
+
+        QTRY_VERIFY_WITH_TIMEOUT(dashboardServes(address), 15000);
+        m_remote.clickConnect();
+        QTRY_COMPARE(m_remote.status(), kConnected);
+        m_remote.verifyShows(true);
+    }
+
+    // A click while connected: the next poll already shows "Not Connected" and closes the FTP
+    // window, which stays closed though the console answers again at once.
+    void clickWhileConnected()
+    {
+        needPort80();
+        const QString address = QStringLiteral("127.0.0.54");
+        const auto simulator = console(address);
+        QVERIFY(simulator);
+        WindowRegistry& windows = WindowRegistry::instance();
+        // A stand-in: what matters here is that the monitor closes the window by its name.
+        windows.registerWindow(QStringLiteral("xbox_ftp"), [] {
+            auto* ftp = new QWidget;
+            ftp->setObjectName(QStringLiteral("xbox_ftp"));
+            return ftp;
+        });
+        connectTo(address);
+        RemoteWindow* window = m_remote.window;
+
+        QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
+        QCOMPARE(window->FtpOn->caption(), QStringLiteral("Yes"));
+        QPointer<QWidget> ftp = windows.find(QStringLiteral("xbox_ftp"));
+        QVERIFY(ftp && ftp->isVisible());
+        m_remote.waitPolls(2);
+        QVERIFY(ftp);
+
+        QString lineAtNextPoll;
+        bool ftpOpenAtNextPoll = true;
+        bool polled = false;
+        connect(window->TmrWait4Connection, &Timer::timeout, this, [&] {
+            if (polled)
+                return;
+            polled = true;
+            lineAtNextPoll = m_remote.status();
+            ftpOpenAtNextPoll = windows.find(QStringLiteral("xbox_ftp")) != nullptr;
+        });
+        m_remote.clickConnect();
+        QVERIFY(!window->EchoOk);
+        QTRY_VERIFY(polled);
+        QCOMPARE(lineAtNextPoll, kNotConnected);
+        QVERIFY(!ftpOpenAtNextPoll);
+
+        QTRY_COMPARE(m_remote.status(), kConnected);
+        QVERIFY(!windows.find(QStringLiteral("xbox_ftp")));
+        QTRY_VERIFY(!ftp);
+    }
+
+    void inNamespace_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("cases");
+        QTest::newRow("user without ICMP permission")
+            << QStringList{QStringLiteral("--user"), QStringLiteral("65534")} << QStringList{QStringLiteral("couldNotConnect")};
+        QTest::newRow("console switched off or not the console")
+            << QStringList{QStringLiteral("--silent")}
+            << QStringList{QStringLiteral("consoleSwitchedOff"), QStringLiteral("echoWithOtherData")};
+    }
+
+    void inNamespace()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, cases);
+
+        QString script = qEnvironmentVariable("VR_SOURCE_DIR");
+        if (script.isEmpty())
+            script = QStringLiteral(VR_SOURCE_DIR_FALLBACK);
+        script += QStringLiteral("/tests/probe/run-in-netns.sh");
+        const QString self = QCoreApplication::applicationFilePath();
+        const bool asNobody = options.contains(QStringLiteral("--user"));
+
+        auto run = [&](const QStringList& arguments) {
+            QProcess process;
+            process.start(script, arguments);
+            return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0;
+        };
+        QStringList check{QStringLiteral("--check")};
+        if (asNobody)
+            check << QStringLiteral("--user") << QStringLiteral("65534");
+        if (!run(check))
+            QSKIP(asNobody ? "Cannot run as another user in a private network namespace here (needs root)"
+                           : "Cannot create a private network namespace here (needs root or user namespaces)");
+        if (asNobody && !run({QStringLiteral("--user"), QStringLiteral("65534"), QStringLiteral("--"),
+                              QStringLiteral("/usr/bin/test"), QStringLiteral("-x"), self}))
+            QSKIP("uid 65534 cannot reach the test program (build folder permissions)");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VR_MONITOR_NAMESPACE"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(script, options + QStringList{QStringLiteral("--"), self} + cases);
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vimbra-remote-tests"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet("VR_MONITOR_NAMESPACE")) {
+        InNamespace cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    MonitorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_monitor.moc"
