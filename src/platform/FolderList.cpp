@@ -41,7 +41,8 @@ QString FolderList::list(int index) const
 
 int FolderList::rowOf(int index) const
 {
-    return index >= 0 ? int(m_ancestors.size()) + index : int(m_ancestors.size()) + index;
+    // Ancestors fill the rows above the sub-folders, the current folder (-1) last among them.
+    return int(m_ancestors.size()) + index;
 }
 
 int FolderList::listIndex() const
@@ -60,8 +61,11 @@ void FolderList::setListIndex(int index)
 void FolderList::keyPressEvent(QKeyEvent* event)
 {
     Q_EMIT keyDown(event->key(), event->modifiers());
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A folder removed meanwhile cannot be opened; the list then stays where it was.
+        setPath(list(listIndex()));
         return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

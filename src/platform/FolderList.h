@@ -7,8 +7,9 @@
 // below, as the skin chooser and the FTP window's local browser use it. Entries are numbered
 // the way the windows address them: 0 to listCount() - 1 are the current folder's
 // sub-folders (each entry's text its full path, sorted by name), -1 is the current folder
-// itself, -2 its parent, and so on up to the root. Double-clicking an entry opens it; Enter is
-// left to the window (it arrives through keyDown) so a window can decide what Enter does.
+// itself, -2 its parent, and so on up to the root. Double-clicking an entry or pressing Enter
+// opens the highlighted entry; every key also arrives through keyDown first, so a window can
+// act on it before the list does.
 class FolderList : public QListWidget {
     Q_OBJECT
 public:

@@ -17,7 +17,8 @@ private Q_SLOTS:
     void entriesAreSubFoldersThenTheFolderAndItsAncestors();
     void changeIsReportedOnlyForAnotherFolder_data();
     void changeIsReportedOnlyForAnotherFolder();
-    void arrowsMoveTheHighlightAndEnterIsLeftToTheWindow();
+    void arrowsMoveTheHighlightAndEnterOpensIt();
+    void enterOnAFolderGoneMeanwhileStaysPut();
     void doubleClickOpensAnEntry();
 
 private:
@@ -82,7 +83,7 @@ void FolderListTest::changeIsReportedOnlyForAnotherFolder()
     QCOMPARE(list.path(), changes ? m_root + QLatin1Char('/') + target : m_root);
 }
 
-void FolderListTest::arrowsMoveTheHighlightAndEnterIsLeftToTheWindow()
+void FolderListTest::arrowsMoveTheHighlightAndEnterOpensIt()
 {
     FolderList list;
     QVERIFY(list.setPath(m_root));
@@ -98,14 +99,30 @@ void FolderListTest::arrowsMoveTheHighlightAndEnterIsLeftToTheWindow()
     QCOMPARE(list.listIndex(), -1);
     QTest::keyClick(&list, Qt::Key_Up);
     QCOMPARE(list.listIndex(), -2);
+    QCOMPARE(changed.count(), 0);
     QTest::keyClick(&list, Qt::Key_Return);
 
+    // Enter opened the parent, after the window heard of the key.
     QCOMPARE(keys.count(), 6);
     QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Return));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(list.path(), QFileInfo(m_root).absolutePath());
+    QCOMPARE(list.listIndex(), -1);
+}
+
+void FolderListTest::enterOnAFolderGoneMeanwhileStaysPut()
+{
+    FolderList list;
+    QVERIFY(list.setPath(m_root));
+    list.setListIndex(2);
+    QCOMPARE(list.list(2), m_root + QStringLiteral("/c"));
+    QVERIFY(QDir(m_root + QStringLiteral("/c")).removeRecursively());
+    QSignalSpy changed(&list, &FolderList::changed);
+
+    QTest::keyClick(&list, Qt::Key_Enter);
+
     QCOMPARE(changed.count(), 0);
     QCOMPARE(list.path(), m_root);
-
-    list.setListIndex(2);
     QCOMPARE(list.listIndex(), 2);
 }
 
