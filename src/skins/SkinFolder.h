@@ -17,9 +17,6 @@ inline const QString kMiniButtonOn = QStringLiteral("minibuttonon.jpg");
 inline const QString kMiniButtonOff = QStringLiteral("minibuttonoff.jpg");
 inline const QString kReadme = QStringLiteral("Readme.txt");
 
-// The skin used when the settings name none.
-inline const QString kDefaultSkin = QStringLiteral("RV5");
-
 // Whether `name` can name a skin folder at all: a name that is empty, "." or "..", or holds
 // a path separator would reach outside the skins folder, so it names no skin.
 bool isSkinName(const QString& name);
