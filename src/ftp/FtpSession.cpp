@@ -48,6 +48,9 @@ constexpr int kDefaultConnectTimeoutMs = 10000;
 constexpr int kDefaultResponseTimeoutS = 30;
 constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer
 constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
+// libcurl hands received data over in pieces of 16 KiB at most; they are gathered here so the
+// disk sees large writes.
+constexpr qsizetype kWriteGather = 1024 * 1024;
 constexpr qint64 kProgressIntervalMs = 40;
 
 void initCurlOnce()
@@ -149,6 +152,8 @@ struct FtpSession::Impl {
 
     // The copy under way.
     QSaveFile* target = nullptr;
+    std::unique_ptr<char[]> gather; // allocated once per session
+    qsizetype gathered = 0;
     QFile* source = nullptr;
     bool asciiUpload = false;
     bool heldCr = false;
@@ -242,12 +247,29 @@ struct FtpSession::Impl {
     static size_t onDownloadData(char* data, size_t size, size_t count, void* self)
     {
         auto* d = static_cast<Impl*>(self);
-        const qint64 length = qint64(size * count);
-        if (d->target->write(data, length) != length) {
-            d->localError = FtpError::WriteFault;
+        const qsizetype length = qsizetype(size * count);
+        if (d->gathered + length > kWriteGather && !d->flushGathered())
             return 0; // libcurl ends the transfer with a write error
+        if (length > kWriteGather) {
+            if (d->target->write(data, length) != length) {
+                d->localError = FtpError::WriteFault;
+                return 0;
+            }
+            return size_t(length);
         }
+        std::memcpy(d->gather.get() + d->gathered, data, size_t(length));
+        d->gathered += length;
         return size_t(length);
+    }
+
+    bool flushGathered()
+    {
+        if (gathered > 0 && target->write(gather.get(), gathered) != gathered) {
+            localError = FtpError::WriteFault;
+            return false;
+        }
+        gathered = 0;
+        return true;
     }
 
     static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)
@@ -668,16 +690,21 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
 
     // Written beside the target and renamed over it only when complete.
     QSaveFile target(localPath);
-    if (QFileInfo(localPath).isDir() || !target.open(QIODevice::WriteOnly))
+    if (QFileInfo(localPath).isDir() || !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return d->fail(FtpError::AccessDenied);
 
     d->prepare(name.toPercentEncoding());
     curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
     curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+    if (!d->gather)
+        d->gather = std::make_unique<char[]>(size_t(kWriteGather));
+    d->gathered = 0;
     d->target = &target;
     d->beginCopy(progress, false);
-    const CURLcode result = d->perform();
+    CURLcode result = d->perform();
+    if (result == CURLE_OK && !d->flushGathered())
+        result = CURLE_WRITE_ERROR;
     d->target = nullptr;
     if (result != CURLE_OK) {
         const quint32 error = d->errorFor(result);
