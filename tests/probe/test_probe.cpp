@@ -211,6 +211,8 @@ private Q_SLOTS:
     }
 };
 
+// The probe in this machine's own namespace (loopback only), and the namespace cases driven
+// from here.
 class ProbeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

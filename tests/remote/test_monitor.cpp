@@ -236,6 +236,8 @@ private Q_SLOTS:
     }
 };
 
+// The monitor against simulated consoles on 127.0.0.50 to 127.0.0.58, and the namespace
+// cases driven from here.
 class MonitorTest : public QObject {
     Q_OBJECT
 
