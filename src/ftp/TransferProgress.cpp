@@ -21,7 +21,7 @@ constexpr qint64 kShowAfterMs = 400;
 
 QString sizeText(qint64 bytes)
 {
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
 }
 
 QString durationText(qint64 seconds)

@@ -1,0 +1,522 @@
+// The FTP window's copies and local browser, driven as a user drives them against the console
+// simulator: both directions in both transfer modes, replacing a local file, copies that fail or
+// are cancelled half-way (the old local file stays as it was), names that would leave the chosen
+// folder, every plain message of the copy buttons and the drive list.
+
+#include "FtpWindowRig.h"
+
+#include "ftp/FtpErrors.h"
+#include "ftp/TransferProgress.h"
+#include "platform/BlockingCall.h"
+#include "platform/DriveList.h"
+#include "platform/FileList.h"
+#include "platform/FolderList.h"
+#include "platform/Volumes.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kAddress = QStringLiteral("127.0.0.81");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+// The transfer type the server was in for the last command starting with `command`: the last
+// TYPE the client sent before it (a client need not repeat a TYPE the connection is in).
+QString typeFor(const QStringList& commands, const QString& command)
+{
+    QString type;
+    QString typeAtCommand;
+    for (const QString& line : commands) {
+        if (line.startsWith(QLatin1String("TYPE ")))
+            type = line.mid(5);
+        else if (line.startsWith(command))
+            typeAtCommand = type;
+    }
+    return typeAtCommand;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Opens the folders on the way to `serverPath` and selects its node.
+void selectRemote(FtpWindowRig& rig, const QString& serverPath)
+{
+    const QStringList parts = serverPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString folder = rig.node(parts.mid(0, i).join(QLatin1Char('/')));
+        if (rig.image(folder) == QLatin1String("closed"))
+            rig.doubleClick(folder);
+    }
+    rig.select(rig.node(serverPath));
+}
+
+void chooseMode(FtpWindowRig& rig, int transferType)
+{
+    rig.window()->findChild<QAction*>(transferType == FtpWindow::kTransferAscii ? QStringLiteral("ASCII") : QStringLiteral("Binary"))->trigger();
+}
+
+} // namespace
+
+class TestFtpWindowTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void download_data();
+    void download();
+    void upload_data();
+    void upload();
+    void downloadReplacesLocalFileWithoutAsking();
+    void droppedDownloadLeavesOldLocalFile();
+    void uploadIntoRootSendsBackslashAndRelists();
+    void uploadIntoClosedFolderOpensIt();
+    void refusedUploadIsReported();
+    void buttonMessages_data();
+    void buttonMessages();
+    void namesThatWouldLeaveTheFolder_data();
+    void namesThatWouldLeaveTheFolder();
+    void cancelledCopy_data();
+    void cancelledCopy();
+    void driveNotReadyFallsBackToTheRootVolume();
+    void localBrowserIsLinked();
+};
+
+void TestFtpWindowTransfer::download_data()
+{
+    QTest::addColumn<QString>("serverPath");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("lineEndsConverted");
+
+    QTest::newRow("binary, 8 MiB") << QStringLiteral("E/Data/large.bin") << int(FtpWindow::kTransferBinary) << false;
+    QTest::newRow("binary, empty file") << QStringLiteral("E/Data/zero.bin") << int(FtpWindow::kTransferBinary) << false;
+    QTest::newRow("binary, CRLF text kept byte for byte") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferBinary) << false;
+    QTest::newRow("ASCII, CRLF text to PC line ends") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferAscii) << true;
+    QTest::newRow("name with a space") << QStringLiteral("E/Music Videos/Intro Clip.wmv") << int(FtpWindow::kTransferBinary) << false;
+}
+
+void TestFtpWindowTransfer::download()
+{
+    QFETCH(QString, serverPath);
+    QFETCH(int, mode);
+    QFETCH(bool, lineEndsConverted);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    rig.pickLocalFile(QString());
+    chooseMode(rig, mode);
+    selectRemote(rig, serverPath);
+    rig.clickGet();
+
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    const QString name = serverPath.section(QLatin1Char('/'), -1);
+    QByteArray expected = readAll(rig.serverFile(serverPath));
+    QVERIFY(expected.contains('\r') || !lineEndsConverted);
+    if (lineEndsConverted)
+        expected.replace("\r\n", "\n");
+    QCOMPARE(readAll(rig.localFile(name)), expected);
+    QCOMPARE(entries(rig.localFolder()), QStringList{name});
+    // The file list shows the new file.
+    QVERIFY(!rig.window()->findChild<FileList*>(QStringLiteral("File1"))->findItems(name, Qt::MatchExactly).isEmpty());
+    QCOMPARE(typeFor(rig.ftpCommands(), QStringLiteral("RETR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QVERIFY(rig.ftpCommands().contains(QStringLiteral("CWD /") + serverPath.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')));
+}
+
+void TestFtpWindowTransfer::upload_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("onServer");
+
+    const QByteArray binary = randomBytes(3 * 1024 * 1024 + 7);
+    QTest::newRow("binary, 3 MiB") << binary << int(FtpWindow::kTransferBinary) << binary;
+    QTest::newRow("binary, line ends kept") << QByteArray("one\ntwo\r\nthree") << int(FtpWindow::kTransferBinary) << QByteArray("one\ntwo\r\nthree");
+    // The PC's lines go out with CRLF; the simulated console stores its own (LF) line ends.
+    QTest::newRow("ASCII, line ends converted") << QByteArray("one\ntwo\nthree\n") << int(FtpWindow::kTransferAscii) << QByteArray("one\ntwo\nthree\n");
+    QTest::newRow("empty file") << QByteArray() << int(FtpWindow::kTransferBinary) << QByteArray();
+}
+
+void TestFtpWindowTransfer::upload()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, onServer);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    writeFile(rig.localFile(QStringLiteral("upload.dat")), content);
+    rig.pickLocalFile(QStringLiteral("upload.dat"));
+    chooseMode(rig, mode);
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.select(rig.node(QStringLiteral("E/Data")));
+    rig.clickPut();
+
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(readAll(rig.serverFile(QStringLiteral("E/Data/upload.dat"))), onServer);
+    const QStringList commands = rig.ftpCommands();
+    QVERIFY(commands.contains(QStringLiteral("CWD /E/Data")));
+    QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QVERIFY(commands.contains(QStringLiteral("STOR upload.dat")));
+    QCOMPARE(rig.image(rig.node(QStringLiteral("E/Data"))), QStringLiteral("open"));
+    QVERIFY(rig.children(rig.node(QStringLiteral("E/Data"))).contains(rig.node(QStringLiteral("E/Data/upload.dat"))));
+    // The local file is untouched.
+    QCOMPARE(readAll(rig.localFile(QStringLiteral("upload.dat"))), content);
+}
+
+void TestFtpWindowTransfer::downloadReplacesLocalFileWithoutAsking()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    writeFile(rig.localFile(QStringLiteral("medium.bin")), "an older copy");
+    rig.pickLocalFile(QStringLiteral("medium.bin"));
+    selectRemote(rig, QStringLiteral("E/Data/medium.bin"));
+    rig.clickGet();
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QCOMPARE(readAll(rig.localFile(QStringLiteral("medium.bin"))), readAll(rig.serverFile(QStringLiteral("E/Data/medium.bin"))));
+    QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("medium.bin")});
+    // The file list keeps the file highlighted.
+    QCOMPARE(rig.window()->findChild<FileList*>(QStringLiteral("File1"))->fileName(), QStringLiteral("medium.bin"));
+}
+
+void TestFtpWindowTransfer::droppedDownloadLeavesOldLocalFile()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-drop-data-after"), QStringLiteral("100000")}));
+    const QByteArray old = "the copy the user already had";
+    writeFile(rig.localFile(QStringLiteral("large.bin")), old);
+    rig.pickLocalFile(QString());
+    selectRemote(rig, QStringLiteral("E/Data/large.bin"));
+    rig.msgs.answers = {true};
+    rig.clickGet();
+
+    const QStringList texts = rig.msgs.texts();
+    QVERIFY2(!texts.isEmpty() && texts.last().startsWith(QStringLiteral("FtpGetFile Err: ")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(rig.msgs.shown.last().question);
+    QCOMPARE(readAll(rig.localFile(QStringLiteral("large.bin"))), old);
+    QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("large.bin")});
+    QVERIFY(rig.window()->Connected); // the answer was Yes
+}
+
+void TestFtpWindowTransfer::uploadIntoRootSendsBackslashAndRelists()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    writeFile(rig.localFile(QStringLiteral("top.txt")), "at the top\n");
+    rig.pickLocalFile(QStringLiteral("top.txt"));
+    rig.select(rig.node());
+    rig.simulator().clearRequestLog();
+    rig.clickPut();
+
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    const QStringList commands = rig.ftpCommands();
+    QVERIFY2(commands.contains(QStringLiteral("CWD \\")), qPrintable(commands.join(QLatin1Char('|'))));
+    QCOMPARE(readAll(rig.serverFile(QStringLiteral("top.txt"))), QByteArray("at the top\n"));
+    QCOMPARE(rig.image(rig.node()), QStringLiteral("root"));
+    QStringList children = rig.children(rig.node());
+    children.sort();
+    QCOMPARE(children, (QStringList{rig.node("C"), rig.node("E"), rig.node("F"), rig.node("top.txt")}));
+    QCOMPARE(rig.image(rig.node(QStringLiteral("top.txt"))), QStringLiteral("leaf"));
+}
+
+void TestFtpWindowTransfer::uploadIntoClosedFolderOpensIt()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n");
+    rig.pickLocalFile(QStringLiteral("notes.txt"));
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    const QString text = rig.node(QStringLiteral("E/Text"));
+    QCOMPARE(rig.image(text), QStringLiteral("closed"));
+    rig.select(text);
+    rig.clickPut();
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QCOMPARE(rig.image(text), QStringLiteral("open"));
+    QStringList children = rig.children(text);
+    children.sort();
+    QCOMPARE(children, (QStringList{text + QStringLiteral("/crlf.txt"), text + QStringLiteral("/notes.txt")}));
+}
+
+void TestFtpWindowTransfer::refusedUploadIsReported()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-refuse-stor")}));
+    writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n");
+    rig.pickLocalFile(QStringLiteral("notes.txt"));
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.doubleClick(rig.node(QStringLiteral("E/Text")));
+    const QStringList before = rig.children(rig.node(QStringLiteral("E/Text")));
+    rig.msgs.answers = {true};
+    rig.clickPut();
+    const QStringList texts = rig.msgs.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(0).startsWith(QStringLiteral("FtpPutFile Extd Err: 550 ")), qPrintable(texts.at(0)));
+    QCOMPARE(texts.at(1), keepTrying(QStringLiteral("FtpPutFile"), FtpError::ExtendedError));
+    // A failed copy does not read the folder again.
+    QCOMPARE(rig.children(rig.node(QStringLiteral("E/Text"))), before);
+}
+
+enum class Setup { NoNode, RootNode, FileNode, FolderNoLocalFile };
+Q_DECLARE_METATYPE(Setup)
+
+void TestFtpWindowTransfer::buttonMessages_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("get");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString getRoot = kAddress;
+    QTest::newRow("Copy To PC, nothing selected") << Setup::NoNode << true << QStringList{QStringLiteral("No file selected!")};
+    QTest::newRow("Copy To Xbox, nothing selected") << Setup::NoNode << false << QStringList{QStringLiteral("No Xbox directory selected")};
+    QTest::newRow("Copy To Xbox, a file selected") << Setup::FileNode << false << QStringList{QStringLiteral("No Xbox directory selected")};
+    QTest::newRow("Copy To Xbox, no local file") << Setup::FolderNoLocalFile << false << QStringList{QStringLiteral("No file selected!")};
+    // The root's text has no "/": no folder to change to, and the address itself is asked for.
+    QTest::newRow("Copy To PC, root selected")
+        << Setup::RootNode << true
+        << QStringList{QStringLiteral("Please enter the directory to CD"), QStringLiteral("FtpGetFile Extd Err: 550"),
+                       keepTrying(QStringLiteral("FtpGetFile"), FtpError::ExtendedError)};
+}
+
+void TestFtpWindowTransfer::buttonMessages()
+{
+    QFETCH(Setup, setup);
+    QFETCH(bool, get);
+    QFETCH(QStringList, expected);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    writeFile(rig.localFile(QStringLiteral("some.txt")), "some\n");
+    rig.pickLocalFile(QString());
+    switch (setup) {
+    case Setup::NoNode:
+        break;
+    case Setup::RootNode:
+        rig.select(rig.node());
+        break;
+    case Setup::FileNode:
+        rig.pickLocalFile(QStringLiteral("some.txt"));
+        selectRemote(rig, QStringLiteral("C/xboxdash.xbe"));
+        break;
+    case Setup::FolderNoLocalFile:
+        rig.select(rig.node(QStringLiteral("C")));
+        break;
+    }
+    rig.msgs.answers = {true};
+    const int retrBefore = rig.ftpCommands().count();
+    get ? rig.clickGet() : rig.clickPut();
+
+    const QStringList texts = rig.msgs.texts();
+    QCOMPARE(texts.size(), expected.size());
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY2(texts.at(i).startsWith(expected.at(i)), qPrintable(texts.at(i)));
+    if (expected.size() == 1) {
+        QVERIFY(!rig.msgs.shown.first().question);
+        QCOMPARE(rig.ftpCommands().count(), retrBefore); // a plain message sends nothing
+    }
+    QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("some.txt")});
+    QVERIFY(rig.window()->Connected);
+}
+
+void TestFtpWindowTransfer::namesThatWouldLeaveTheFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("backslash") << QStringLiteral("back\\slash.txt") << true;
+    QTest::newRow("NUL") << QStringLiteral("nul") + QChar(0) + QStringLiteral("name.txt") << true;
+    QTest::newRow("parent folder") << QStringLiteral("..") << true;
+    QTest::newRow("this folder") << QStringLiteral(".") << true;
+    QTest::newRow("leading dots are just a name") << QStringLiteral("..leading-dots") << false;
+    QTest::newRow("dots inside are just a name") << QStringLiteral("dots..name.txt") << false;
+}
+
+void TestFtpWindowTransfer::namesThatWouldLeaveTheFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-unsafe-names")}));
+    QDir outer(rig.localFolder());
+    QVERIFY(outer.mkdir(QStringLiteral("inside")));
+    auto* dir = rig.window()->findChild<FolderList*>(QStringLiteral("Dir1"));
+    QVERIFY(dir->setPath(outer.filePath(QStringLiteral("inside"))));
+    const QString unsafe = rig.node(QStringLiteral("Unsafe"));
+    rig.doubleClick(unsafe);
+    // A server that lists the folder itself and its parent gets nodes for them too.
+    const QString key = unsafe + QLatin1Char('/') + name;
+    if (!rig.tree()->containsNode(key))
+        QVERIFY(rig.tree()->addNode(unsafe, key, key, QStringLiteral("leaf")));
+    rig.select(key);
+    rig.simulator().clearRequestLog();
+    rig.msgs.clear();
+    rig.clickGet();
+
+    if (refused) {
+        QCOMPARE(rig.msgs.shown.size(), 1);
+        QVERIFY(!rig.msgs.shown.first().question);
+        QVERIFY2(rig.msgs.texts().first().contains(QStringLiteral("cannot be copied to the PC")), qPrintable(rig.msgs.texts().first()));
+        QVERIFY(rig.ftpCommands().filter(QStringLiteral("RETR")).isEmpty());
+    } else {
+        QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+        QCOMPARE(entries(outer.filePath(QStringLiteral("inside"))), QStringList{name});
+    }
+    // Nothing ever lands beside the chosen folder.
+    QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("inside")});
+    QVERIFY(rig.window()->Connected);
+}
+
+void TestFtpWindowTransfer::cancelledCopy_data()
+{
+    QTest::addColumn<bool>("get");
+    QTest::newRow("Copy To PC") << true;
+    QTest::newRow("Copy To Xbox") << false;
+}
+
+void TestFtpWindowTransfer::cancelledCopy()
+{
+    QFETCH(bool, get);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-big-file"), QStringLiteral("1024")}));
+    const QByteArray old = "the copy the user already had";
+    if (get) {
+        writeFile(rig.localFile(QStringLiteral("big.bin")), old);
+        rig.pickLocalFile(QString());
+        selectRemote(rig, QStringLiteral("F/big.bin"));
+    } else {
+        QFile big(rig.localFile(QStringLiteral("huge.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(1024) * 1024 * 1024)); // sparse: no disk used
+        big.close();
+        rig.pickLocalFile(QStringLiteral("huge.bin"));
+        rig.select(rig.node(QStringLiteral("C")));
+    }
+
+    // The user watches the display, tries other buttons (which the copy keeps out) and cancels.
+    QString bytesShown;
+    bool guardHeld = false;
+    int retrOrStorWhileCopying = -1;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* progress = rig.window()->findChild<TransferProgress*>(QStringLiteral("TransferProgress"));
+        if (!progress || !progress->isVisible() || progress->cancelRequested())
+            return;
+        bytesShown = progress->bytesText();
+        guardHeld = BlockingCall::active();
+        rig.clickGet();
+        rig.clickPut();
+        QTest::mouseDClick(rig.tree()->viewport(), Qt::LeftButton);
+        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        retrOrStorWhileCopying = rig.ftpCommands().filter(QRegularExpression(QStringLiteral("^(RETR|STOR) "))).size();
+    });
+    watcher.start();
+    get ? rig.clickGet() : rig.clickPut();
+    watcher.stop();
+
+    QVERIFY(guardHeld);
+    QVERIFY2(bytesShown.endsWith(QStringLiteral(" of 1.0 GiB")), qPrintable(bytesShown));
+    QCOMPARE(retrOrStorWhileCopying, 1);
+    // Reported plainly, not as a lost connection.
+    QCOMPARE(rig.msgs.shown.size(), 1);
+    QVERIFY(!rig.msgs.shown.first().question);
+    QVERIFY2(rig.msgs.texts().first().contains(QStringLiteral("cancelled")), qPrintable(rig.msgs.texts().first()));
+    if (get) {
+        QCOMPARE(readAll(rig.localFile(QStringLiteral("big.bin"))), old);
+        QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("big.bin")});
+    }
+    // The connection is still there for the next step.
+    QVERIFY(rig.window()->Connected);
+    rig.msgs.clear();
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    QVERIFY(rig.children(rig.node(QStringLiteral("E"))).contains(rig.node(QStringLiteral("E/Data"))));
+}
+
+void TestFtpWindowTransfer::driveNotReadyFallsBackToTheRootVolume()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    auto* drives = rig.window()->findChild<DriveList*>(QStringLiteral("Drive1"));
+    auto* dir = rig.window()->findChild<FolderList*>(QStringLiteral("Dir1"));
+    auto* files = rig.window()->findChild<FileList*>(QStringLiteral("File1"));
+    // A disc drive whose disc was taken out: mounted once, its folder gone.
+    const QString gone = rig.localFolder() + QStringLiteral("/ejected-disc");
+    QList<Volume> volumes = Volumes::mounted();
+    volumes.append({gone, QStringLiteral("DVD"), false});
+    drives->setVolumes(volumes);
+    QVERIFY(dir->setPath(rig.localFolder()));
+
+    drives->setCurrentIndex(drives->findData(gone));
+    QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("Drive Not Ready!")});
+    QCOMPARE(drives->drive(), Volumes::systemRoot());
+    QCOMPARE(dir->path(), QDir::rootPath());
+    QCOMPARE(files->path(), QDir::toNativeSeparators(QDir::rootPath()));
+}
+
+void TestFtpWindowTransfer::localBrowserIsLinked()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    auto* drives = rig.window()->findChild<DriveList*>(QStringLiteral("Drive1"));
+    auto* dir = rig.window()->findChild<FolderList*>(QStringLiteral("Dir1"));
+    auto* files = rig.window()->findChild<FileList*>(QStringLiteral("File1"));
+    // At the start all three show the program's current drive and folder.
+    QCOMPARE(dir->path(), QDir::currentPath());
+    QCOMPARE(files->path(), QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(drives->drive(), Volumes::volumeOf(QDir::currentPath()));
+
+    // A drive that can be read: its root folder shows, and its files.
+    QDir local(rig.localFolder());
+    QVERIFY(local.mkdir(QStringLiteral("sub")));
+    writeFile(local.filePath(QStringLiteral("b.txt")), "b");
+    writeFile(local.filePath(QStringLiteral("A.txt")), "a");
+    QList<Volume> volumes = Volumes::mounted();
+    volumes.append({rig.localFolder(), QStringLiteral("USB"), true});
+    drives->setVolumes(volumes);
+    drives->setCurrentIndex(drives->findData(rig.localFolder()));
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QCOMPARE(dir->path(), rig.localFolder());
+    QCOMPARE(files->path(), rig.localFolder());
+    QStringList shown;
+    for (int i = 0; i < files->count(); ++i)
+        shown.append(files->item(i)->text());
+    QCOMPARE(shown, (QStringList{QStringLiteral("A.txt"), QStringLiteral("b.txt")})); // files only, by name
+    QCOMPARE(files->fileName(), QString());
+
+    // Opening a sub-folder in the folder list moves the file list with it.
+    QCOMPARE(dir->listCount(), 1);
+    dir->setPath(dir->list(0));
+    QCOMPARE(files->path(), local.filePath(QStringLiteral("sub")));
+    QCOMPARE(files->count(), 0);
+}
+
+VR_TEST_MAIN(TestFtpWindowTransfer)
+#include "test_ftp_window_transfer.moc"
