@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/SettingsRecord.h"
 #include "settings/WindowsText.h"
 
 #include <QFile>
@@ -119,13 +120,35 @@ void SettingsFile::WriteInteger(int record, qint16 value)
     writeAt(recordOffset(record), bytes);
 }
 
+void SettingsFile::keepCutRecordMeaning()
+{
+    // A file that ends inside a record: the zeros that now follow must not give that record a
+    // value it did not have (a length field completed by a zero byte, a cut text padded with
+    // NULs), so its length field is made to say what the record read as.
+    const qint64 size = m_head.size();
+    const qint64 start = size / kRecordSize * kRecordSize;
+    if (size == start)
+        return;
+    if (size - start < 2) {
+        m_head[start] = '\0';
+        return;
+    }
+    if (start / kRecordSize + 1 == SettingsRecords::WindowsVersion)
+        return; // an integer, complete with its two bytes
+    const qint16 length = qFromLittleEndian<qint16>(m_head.constData() + start);
+    if (length >= 0 && length <= kMaxTextBytes && 2 + length > size - start)
+        qToLittleEndian<qint16>(qint16(size - start - 2), m_head.data() + start);
+}
+
 void SettingsFile::writeAt(qint64 offset, const QByteArray& bytes)
 {
     const qint64 end = offset + bytes.size();
     // Bytes of the old file that lie inside the head but were not read (a short file) stay
     // zero, as a record written past the end zero-fills the gap.
-    if (m_head.size() < end)
+    if (m_head.size() < end) {
+        keepCutRecordMeaning();
         m_head.append(QByteArray(end - m_head.size(), '\0'));
+    }
     std::copy(bytes.cbegin(), bytes.cend(), m_head.begin() + offset);
     m_dirty = true;
 }

@@ -40,6 +40,7 @@ public:
 
 private:
     void writeAt(qint64 offset, const QByteArray& bytes);
+    void keepCutRecordMeaning();
 
     QString m_path;
     QString m_error;
