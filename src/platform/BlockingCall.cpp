@@ -61,16 +61,18 @@ InputBlocker* g_blocker = nullptr;
 
 BlockingCall::BlockingCall()
 {
-    if (g_depth++ == 0 && qApp) {
+    // QCoreApplication, not qApp: a program without widgets (the FTP engine's tests) has no
+    // QApplication, and qApp would claim one.
+    if (g_depth++ == 0 && QCoreApplication::instance()) {
         g_blocker = new InputBlocker;
-        qApp->installEventFilter(g_blocker);
+        QCoreApplication::instance()->installEventFilter(g_blocker);
     }
 }
 
 BlockingCall::~BlockingCall()
 {
     if (--g_depth == 0 && g_blocker) {
-        qApp->removeEventFilter(g_blocker);
+        QCoreApplication::instance()->removeEventFilter(g_blocker);
         delete g_blocker;
         g_blocker = nullptr;
     }
