@@ -93,6 +93,8 @@ private slots:
     void asciiDownloadHasLocalLineEnds();
     void uploads_data();
     void uploads();
+    void refusedDownloads_data();
+    void refusedDownloads();
     void refusedUploads_data();
     void refusedUploads();
     void droppedDownloadLeavesTheLocalFile();
@@ -420,6 +422,37 @@ void TestFtpSession::uploads()
     }
 }
 
+void TestFtpSession::refusedDownloads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "nosuch.bin";
+    QTest::newRow("a folder") << "Data";
+    QTest::newRow("the console's address, as for the root node") << kAddress;
+}
+
+void TestFtpSession::refusedDownloads()
+{
+    QFETCH(QString, name);
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs()));
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("target"));
+    QVERIFY(writeFile(target, "kept"));
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
+    QVERIFY(!session.FtpGetFile(name, target, FtpSession::TransferBinary));
+    QCOMPARE(session.lastError(), FtpError::ExtendedError);
+    QCOMPARE(session.lastResponseCode(), 550);
+    QVERIFY(!session.lastResponseText().isEmpty());
+    QCOMPARE(readFile(target), QByteArray("kept"));
+    QCOMPARE(filesIn(local.path()), QStringList{"target"});
+    // libcurl asks for the size first; the server's refusal of SIZE is the refusal of the file.
+    QVERIFY(console.commands().contains(QStringLiteral("SIZE ") + name));
+    QVERIFY(!listCurrent(session).isEmpty());
+    QCOMPARE(console.count(QStringLiteral("USER xbox")), 1);
+}
+
 void TestFtpSession::refusedUploads_data()
 {
     QTest::addColumn<QStringList>("switches");
@@ -593,6 +626,8 @@ void TestFtpSession::listedUnsafeAndOddNames()
     const QByteArray nulName("nul\0name.txt", 12);
     QVERIFY(entries.contains(nulName));
     QVERIFY(entries[nulName].unsafe);
+    QVERIFY(entries.contains("tab\tname.txt"));
+    QVERIFY(entries["tab\tname.txt"].unsafe);
     const QStringList before = console.commands();
     QVERIFY(!session.FtpGetFile(entries[nulName].name, local.filePath("nul"), FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::UnsafeName);

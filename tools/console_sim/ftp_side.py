@@ -63,6 +63,7 @@ UNSAFE_FILES = [
     (b"caf\xe9.txt", b"latin-1 name\n"),        # not UTF-8
     (b"cr\rname.txt", b"carriage return\n"),
     (b"lf\nname.txt", b"line feed\n"),           # breaks its listing line in two
+    (b"tab\tname.txt", b"tab\n"),
     (b"plain.txt", b"plain\n"),
 ]
 UNSAFE_LISTED_ONLY = [b"nul\x00name.txt"]
