@@ -53,15 +53,17 @@ QString decode(const QByteArray& body, const QByteArray& contentType)
 {
     const QByteArray named = charsetOf(contentType);
     if (!named.isEmpty()) {
-        QStringDecoder decoder(named.constData());
+        QStringDecoder decoder(named.constData(), QStringConverter::Flag::Stateless);
         if (decoder.isValid())
             return decoder.decode(body);
     }
     // The toolkit takes a page that declares nothing for UTF-8, which a Latin-1 page is not.
     const auto declared = QStringConverter::encodingForHtml(body);
     if (declared && *declared != QStringConverter::Utf8)
-        return QStringDecoder(*declared).decode(body);
-    if (const auto utf8 = decodeStrictly(QStringDecoder(QStringConverter::Utf8), body))
+        return QStringDecoder(*declared, QStringConverter::Flag::Stateless).decode(body);
+    // Stateless: a page that ends inside a UTF-8 sequence is not UTF-8 (a stateful decoder
+    // would keep the cut sequence back as if more were coming, and lose it).
+    if (const auto utf8 = decodeStrictly(QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless), body))
         return *utf8;
     return QString::fromLatin1(body);
 }
