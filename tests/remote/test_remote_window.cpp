@@ -188,7 +188,7 @@ private Q_SLOTS:
         ProgramFolder folder(ProgramFolder::Skins::Shipped);
         RemoteWindow remote;
         remote.show();
-        QVERIFY(remote.grab().save(ProgramFolder::sourceDir() + QStringLiteral("/docs/remote-collapsed.png")));
+        QVERIFY(remote.grab().save(ProgramFolder::screenshotPath(QStringLiteral("remote-collapsed.png"))));
     }
 };
 

@@ -283,7 +283,7 @@ private Q_SLOTS:
         ProgramFolder folder;
         folder.writeSettingsBytes(fileWith({"192", "168", "0", "10", "xbox"}, 1));
         QWidget* window = open();
-        const QString out = ProgramFolder::sourceDir() + QStringLiteral("/docs/configuration-window.png");
+        const QString out = ProgramFolder::screenshotPath(QStringLiteral("configuration-window.png"));
         QVERIFY(window->grab().save(out));
     }
 };

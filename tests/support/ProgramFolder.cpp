@@ -64,3 +64,14 @@ QString ProgramFolder::sourceDir()
     const QByteArray fromEnv = qgetenv("VR_SOURCE_DIR");
     return fromEnv.isEmpty() ? QStringLiteral(VR_SOURCE_DIR_FALLBACK) : QString::fromLocal8Bit(fromEnv);
 }
+
+QString ProgramFolder::screenshotPath(const QString& fileName)
+{
+    QString folder = sourceDir() + QStringLiteral("/docs");
+    if (qEnvironmentVariable("VR_WRITE_DOCS") != QLatin1String("1")) {
+        const QString build = qEnvironmentVariable("VR_BUILD_DIR");
+        folder = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+    }
+    return folder + QLatin1Char('/') + fileName;
+}

@@ -22,6 +22,10 @@ public:
 
     // The project's source folder (set by CTest as VR_SOURCE_DIR).
     static QString sourceDir();
+    // Where a test saves a screenshot: docs/ of the source tree when VR_WRITE_DOCS=1 (the
+    // screenshot command), otherwise a screenshots folder in the build tree, so an ordinary
+    // test run never changes tracked files.
+    static QString screenshotPath(const QString& fileName);
 
 private:
     QTemporaryDir m_dir;
