@@ -69,6 +69,23 @@ UNSAFE_FILES = [
 UNSAFE_LISTED_ONLY = [b"nul\x00name.txt"]
 
 
+# --ftp-fault actions: what the server does instead of answering a step normally.
+#   close       close the control connection without a word
+#   garbage     send a line that is no FTP reply (no code, a NUL, odd bytes) before the answer
+#   stall       answer nothing and keep the connection open
+#   close-data  (a command with a data connection) close the data connection before any byte
+#               and answer 426
+#   stall-data  (a command with a data connection) answer 150, then send and read nothing
+FAULT_ACTIONS = ("close", "garbage", "stall", "close-data", "stall-data")
+
+
+def _fault(text):
+    step, _, action = text.partition(":")
+    if not step or action not in FAULT_ACTIONS:
+        raise ValueError("expected STEP:ACTION with ACTION one of " + ", ".join(FAULT_ACTIONS))
+    return step.upper(), action
+
+
 def add_arguments(parser):
     """Adds the FTP side's switches (--ftp and --ftp-port belong to the simulator itself)."""
     parser.add_argument("--ftp-user", default="xbox", metavar="NAME",
@@ -101,6 +118,12 @@ def add_arguments(parser):
                         help="add /F/big.bin of MIB MiB (sparse: zeros, no memory used)")
     parser.add_argument("--ftp-auth-delay", type=float, default=0.05, metavar="S",
                         help="delay before answering a refused login (default 0.05)")
+    parser.add_argument("--ftp-fault", action="append", default=[], metavar="STEP:ACTION",
+                        type=_fault,
+                        help="misbehave at one step (repeatable): STEP is GREETING or a command "
+                             "(USER, PASS, PWD, FEAT, CWD, EPSV, PASV, TYPE, MLSD, LIST, RETR, STOR, "
+                             "...), ACTION one of " + ", ".join(FAULT_ACTIONS)
+                             + " (ftp_side.py says what each does)")
 
 
 # --- the served folder ---------------------------------------------------------------------
@@ -290,11 +313,49 @@ class ConsoleHandler(FTPHandler):
     options = None        # set per server
     request_log = None    # set per server
 
+    def _fault_for(self, step):
+        for fault_step, action in self.options.ftp_fault:
+            if fault_step == step:
+                return action
+        return None
+
+    def _misbehave(self, action):
+        """Applies a --ftp-fault action; True when the step is then done with, False when it
+        is still answered as usual."""
+        if action == "close":
+            self.close()
+        elif action == "garbage":
+            self.push("Garbage \x00 \u00ff\u00fe no reply at all\r\n")
+            return False
+        elif action == "stall":
+            pass
+        elif action == "close-data":
+            if self._dtp_acceptor is not None:
+                self._dtp_acceptor.close()
+                self._dtp_acceptor = None
+            if self.data_channel is not None:
+                self.data_channel.close()
+            self.respond("426 Connection closed; transfer aborted.")
+        elif action == "stall-data":
+            self.respond("150 Opening data connection.")
+        return True
+
+    def handle(self):
+        action = self._fault_for("GREETING")
+        if action is None:
+            return super().handle()
+        self.request_log("(greeting: %s)" % action)
+        if not self._misbehave(action):
+            super().handle()
+
     def pre_process_command(self, line, cmd, arg):
         if cmd == "PASS":
             self.request_log("PASS ****")
         else:
             self.request_log(_printable(line))
+        action = self._fault_for(cmd)
+        if action is not None and self._misbehave(action):
+            return None
         if cmd in ("CWD", "XCWD"):
             arg = arg.replace("\\", "/")
         return super().pre_process_command(line, cmd, arg)
