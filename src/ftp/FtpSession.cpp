@@ -208,6 +208,10 @@ struct FtpSession::Impl {
             && std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
         const int code = coded ? line.left(3).toInt() : 0;
         if (!replyOpen) {
+            // A line without a code between replies is noise from the server; taken for the
+            // start of a reply it would swallow the real reply that follows.
+            if (!coded)
+                return;
             partial = Reply{code, {}};
             replyOpen = true;
         }
