@@ -1,0 +1,228 @@
+// The FTP window against a console whose FTP server misbehaves at one step: it closes the
+// control or the data connection, or sends garbage before its answer, at the greeting and at
+// each command of the connection run, a listing and a copy in both directions; and a folder of
+// 100,000 entries. For each: what the user is told (the step's "Keep trying?" question with a
+// known error number, or nothing when the garbage did no harm), that the window is left
+// usable (the next step works or the window closes), and that no local file is lost, changed
+// or added.
+//
+// Uses 127.0.0.121 to 127.0.0.124, ports 21 and 80 (the test command's private namespace).
+
+#include "FaultChecks.h"
+
+#include "ftp/FtpErrors.h"
+#include "ftp/FtpWindowRig.h"
+#include "platform/BlockingCall.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kRunAddress = QStringLiteral("127.0.0.121");
+const QString kCopyAddress = QStringLiteral("127.0.0.122");
+const QString kManyAddress = QStringLiteral("127.0.0.123");
+
+QStringList fault(const QString& stepAndAction)
+{
+    return {QStringLiteral("--ftp-fault"), stepAndAction};
+}
+
+bool copyButtonsEnabled(FtpWindowRig& rig)
+{
+    return rig.window()->findChild<QPushButton*>(QStringLiteral("cmdGet"))->isEnabled()
+        && rig.window()->findChild<QPushButton*>(QStringLiteral("cmdPut"))->isEnabled();
+}
+
+void writeLocal(FtpWindowRig& rig, const QString& name, const QByteArray& bytes)
+{
+    QFile file(rig.localFile(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The user was asked whether to keep trying after `label`, with a number from the error table,
+// and when the number says the server answered (12003), the server's answer came first.
+void checkQuestion(FtpWindowRig& rig, const QString& label)
+{
+    const QList<RecordingMessages::Shown>& shown = rig.msgs.shown;
+    const auto question = std::find_if(shown.cbegin(), shown.cend(), [](const auto& s) { return s.question; });
+    QVERIFY2(question != shown.cend(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+    const quint32 code = FaultChecks::questionCode(question->text, label);
+    QVERIFY2(code != 0 && FtpError::text(code) != QLatin1String("Unknown error"), qPrintable(question->text));
+    if (code == FtpError::ExtendedError) {
+        QVERIFY(question != shown.cbegin());
+        QVERIFY2(std::prev(question)->text.startsWith(label + QStringLiteral(" Extd Err: ")), qPrintable(std::prev(question)->text));
+    } else {
+        QCOMPARE(question, shown.cbegin());
+    }
+}
+
+// The user's only way out of a window that does not answer: it must still close.
+void closesOnRequest(FtpWindowRig& rig)
+{
+    QVERIFY(!BlockingCall::active());
+    rig.closeWindow();
+    QTRY_VERIFY(!rig.window() || !rig.window()->isVisible());
+}
+
+} // namespace
+
+class TestFtpFaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void connectionRunFault_data();
+    void connectionRunFault();
+    void copyFault_data();
+    void copyFault();
+    void folderOfAHundredThousandEntries();
+};
+
+void TestFtpFaults::connectionRunFault_data()
+{
+    // The connection run: USER, PASS, PWD, FEAT by the login; EPSV, TYPE, MLSD for the first
+    // listing. `label` is the step whose question the user sees; empty when the window must
+    // connect and list as if nothing had happened.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("connected");
+
+    const QString login = QStringLiteral("XboxIPConnect");
+    const QString listing = QStringLiteral("FtpFindFirstFile");
+    for (const char* step : {"GREETING", "USER", "PASS", "PWD", "FEAT"})
+        QTest::addRow("%s: control closed", step) << QStringLiteral("%1:close").arg(QLatin1String(step)) << login << false;
+    for (const char* step : {"EPSV", "TYPE", "MLSD"})
+        QTest::addRow("%s: control closed", step) << QStringLiteral("%1:close").arg(QLatin1String(step)) << listing << true;
+    QTest::addRow("MLSD: data closed") << QStringLiteral("MLSD:close-data") << listing << true;
+    for (const char* step : {"GREETING", "USER", "PASS", "PWD", "FEAT", "EPSV", "TYPE", "MLSD"})
+        QTest::addRow("%s: garbage first", step) << QStringLiteral("%1:garbage").arg(QLatin1String(step)) << QString() << true;
+}
+
+void TestFtpFaults::connectionRunFault()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, label);
+    QFETCH(bool, connected);
+
+    FtpWindowRig rig(kRunAddress);
+    writeLocal(rig, QStringLiteral("mine.txt"), "the user's own file\n");
+    const auto before = FaultChecks::snapshot(rig.localFolder());
+    rig.msgs.answers = {true, false}; // Yes to the first question, No to a second one
+    QVERIFY(rig.open(::fault(fault)));
+    QVERIFY(QTest::qWaitFor([] { return !BlockingCall::active(); }, 15000));
+
+    const QString root = rig.node();
+    if (label.isEmpty()) {
+        QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+        QVERIFY(rig.window()->Connected);
+        QVERIFY(rig.children(root).contains(rig.node(QStringLiteral("E"))));
+        // And it goes on working: a folder opens.
+        rig.doubleClick(rig.node(QStringLiteral("E")));
+        QVERIFY(rig.children(rig.node(QStringLiteral("E"))).contains(rig.node(QStringLiteral("E/Data"))));
+    } else {
+        checkQuestion(rig, label);
+        QCOMPARE(rig.window()->Connected, connected);
+        QCOMPARE(copyButtonsEnabled(rig), rig.window()->Connected);
+        // A listing that failed leaves the root without children; the connection stays, and
+        // the same step fails the same way when asked again (the fault is the server's).
+        if (connected)
+            QVERIFY(rig.children(root).isEmpty());
+    }
+    closesOnRequest(rig);
+    QCOMPARE(FaultChecks::snapshot(rig.localFolder()), before);
+}
+
+void TestFtpFaults::copyFault_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("download");
+
+    for (const char* action : {"close", "close-data", "garbage"}) {
+        QTest::addRow("RETR: %s", action) << QStringLiteral("RETR:%1").arg(QLatin1String(action)) << true;
+        QTest::addRow("STOR: %s", action) << QStringLiteral("STOR:%1").arg(QLatin1String(action)) << false;
+    }
+    QTest::addRow("SIZE: control closed") << QStringLiteral("SIZE:close") << true;
+}
+
+void TestFtpFaults::copyFault()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, download);
+
+    FtpWindowRig rig(kCopyAddress);
+    QVERIFY(rig.open(::fault(fault)));
+    QVERIFY(rig.window()->Connected);
+    const QString data = rig.node(QStringLiteral("E/Data"));
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.doubleClick(data);
+    QVERIFY(rig.msgs.shown.isEmpty());
+    rig.msgs.clear();
+
+    // A local file of the same name as the remote one, which a failed download must not harm,
+    // and the file an upload sends, which it must not change either.
+    writeLocal(rig, QStringLiteral("small.bin"), "precious local contents\n");
+    writeLocal(rig, QStringLiteral("up.txt"), QByteArray(300000, 'u'));
+    rig.pickLocalFile(QStringLiteral("up.txt"));
+    const auto before = FaultChecks::snapshot(rig.localFolder());
+
+    rig.msgs.answers = {true, true};
+    const bool garbage = fault.endsWith(QLatin1String(":garbage"));
+    if (download) {
+        rig.select(rig.node(QStringLiteral("E/Data/small.bin")));
+        rig.clickGet();
+    } else {
+        rig.select(data);
+        rig.clickPut();
+    }
+    QVERIFY(!BlockingCall::active());
+    if (garbage) {
+        QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+    } else {
+        checkQuestion(rig, download ? QStringLiteral("FtpGetFile") : QStringLiteral("FtpPutFile"));
+        // Nothing of the user's changed: no partial file, the old one as it was.
+        QCOMPARE(FaultChecks::snapshot(rig.localFolder()), before);
+    }
+    if (garbage && download)
+        QCOMPARE(readFile(rig.localFile(QStringLiteral("small.bin"))), readFile(rig.serverFile(QStringLiteral("E/Data/small.bin"))));
+
+    // The window is still usable: the next listing works.
+    QVERIFY(rig.window()->Connected);
+    rig.msgs.clear();
+    const QString empty = rig.node(QStringLiteral("E/Empty"));
+    rig.doubleClick(empty);
+    QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("No Files Found!")});
+    closesOnRequest(rig);
+}
+
+void TestFtpFaults::folderOfAHundredThousandEntries()
+{
+    FtpWindowRig rig(kManyAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-many"), QStringLiteral("100000")}));
+    QVERIFY(rig.window()->Connected);
+    const QString many = rig.node(QStringLiteral("Many"));
+    rig.doubleClick(many);
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QCOMPARE(rig.window()->NameList.size(), 100000);
+    const QStringList children = rig.children(many);
+    QCOMPARE(children.size(), 100000);
+    // Folders (every tenth entry) still open; files do not.
+    QCOMPARE(rig.image(many + QStringLiteral("/entry000000")), QStringLiteral("closed"));
+    QCOMPARE(rig.image(many + QStringLiteral("/entry099999.dat")), QStringLiteral("leaf"));
+    // Closing the folder throws the 100,000 nodes away, and the window goes on.
+    rig.doubleClick(many);
+    QVERIFY(rig.children(many).isEmpty());
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    QVERIFY(rig.msgs.shown.isEmpty());
+    closesOnRequest(rig);
+}
+
+VR_TEST_MAIN(TestFtpFaults)
+#include "test_ftp_faults.moc"
