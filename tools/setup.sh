@@ -9,6 +9,7 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   python3 python3-pyftpdlib
   iproute2 procps util-linux curl lftp hyperfine time
+  at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

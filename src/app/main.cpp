@@ -8,7 +8,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vimbra-remote"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vimbra Remote"));
+    // No application display name: the toolkit would append it to every window's title, and
+    // each window's title is its own ("Vimbra Remote v2.0: Configuration", not "... — Vimbra Remote").
     // The program ends when the remote's close button has closed every window, or when the
     // configuration window is closed without OK; hidden windows never keep it alive.
     QApplication::setQuitOnLastWindowClosed(false);
