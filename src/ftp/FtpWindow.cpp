@@ -8,6 +8,7 @@
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
+#include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PasswordStore.h"
@@ -60,6 +61,8 @@ FtpWindow::FtpWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("xbox_ftp"));
     setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: FTP"));
+    // The window is laid out for this font: the copy buttons' captions just fit it.
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     buildMenu();
     buildControls();
     connectHandlers();
