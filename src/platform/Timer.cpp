@@ -30,7 +30,27 @@ void Timer::setEnabled(bool enabled)
 void Timer::setInterval(int intervalMs)
 {
     m_interval = intervalMs;
-    m_timer.setInterval(std::max(intervalMs, kShortestInterval));
+    m_timer.setInterval(period());
+}
+
+int Timer::period() const
+{
+    return m_quiet ? std::max(m_quietMs, kShortestInterval) : std::max(m_interval, kShortestInterval);
+}
+
+void Timer::setQuiet(int quietMs)
+{
+    m_quiet = true;
+    m_quietMs = quietMs;
+    m_timer.setInterval(period());
+}
+
+void Timer::wake()
+{
+    if (!m_quiet)
+        return;
+    m_quiet = false;
+    m_timer.setInterval(period());
 }
 
 void Timer::tick()

@@ -20,6 +20,13 @@ public:
     void setInterval(int intervalMs);
     int interval() const { return m_interval; }
 
+    // For a handler whose ticks find nothing to do until something happens that it can be
+    // told of: while quiet the timer ticks only every quietMs, sparing the wake-ups; wake()
+    // brings back the interval's pace at once. Enabled and Interval read as before.
+    void setQuiet(int quietMs);
+    bool isQuiet() const { return m_quiet; }
+    void wake();
+
 Q_SIGNALS:
     void timeout();
 
@@ -27,6 +34,10 @@ private:
     void tick();
 
     QTimer m_timer;
+    int period() const;
+
     int m_interval;
+    int m_quietMs = 0;
+    bool m_quiet = false;
     bool m_inTick = false;
 };

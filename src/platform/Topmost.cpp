@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QHash>
 #include <QWidget>
 #include <QWindow>
@@ -16,8 +18,19 @@ public:
     ~Keeper() override;
 
     void raiseIfNeeded();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void watchNativeWindow();
+
+    void markStale()
+    {
+        stale = true;
+        if (hintListener)
+            hintListener();
+    }
 
     QWidget* window;
+    QPointer<QWindow> watchedNative;
+    std::function<void()> hintListener;
     bool stale = true;
     int restacks = 0;
     int catchAllMs = Topmost::kCatchAllMs;
@@ -30,58 +43,64 @@ QHash<const QWidget*, Keeper*>& keepers()
     return all;
 }
 
-// Watches the whole application for the events after which some window may have come to lie
-// above ours, and marks every kept window for a restack at its next tick.
-class StackingWatcher final : public QObject {
-public:
-    static void ensureInstalled()
-    {
-        static StackingWatcher* watcher = [] {
-            auto* w = new StackingWatcher(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(w);
-            return w;
-        }();
-        Q_UNUSED(watcher);
-    }
+void markAllStale()
+{
+    for (Keeper* keeper : std::as_const(keepers()))
+        keeper->markStale();
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-            // A child widget being shown changes no window's place in the stack.
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-                markAllStale();
-            break;
-        case QEvent::Expose:
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-        case QEvent::ApplicationActivate:
-        case QEvent::ApplicationDeactivate:
-        case QEvent::ApplicationStateChange:
-            markAllStale();
-            break;
-        default:
-            break;
+// The hints that come from the application as a whole: one of its windows took the focus or
+// gave it up (to another program's window), or the application became active or inactive.
+void watchApplication()
+{
+    static const bool watching = [] {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (app) {
+            QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [] { markAllStale(); });
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [] { markAllStale(); });
         }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-
-    static void markAllStale()
-    {
-        for (Keeper* keeper : std::as_const(keepers()))
-            keeper->stale = true;
-    }
-};
+        return true;
+    }();
+    Q_UNUSED(watching);
+}
 
 Keeper::Keeper(QWidget* w)
     : QObject(w)
     , window(w)
 {
     keepers().insert(w, this);
-    StackingWatcher::ensureInstalled();
+    watchApplication();
+    // The kept window's own hints: it was shown again, or the window system exposed part of
+    // it that something had covered. The native window comes and goes with show and hide.
+    w->installEventFilter(this);
+    watchNativeWindow();
+}
+
+void Keeper::watchNativeWindow()
+{
+    QWindow* native = window->windowHandle();
+    if (native && native != watchedNative) {
+        native->installEventFilter(this);
+        watchedNative = native;
+    }
+}
+
+bool Keeper::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == window) {
+            watchNativeWindow();
+            markStale();
+        }
+        break;
+    case QEvent::Expose:
+        markStale();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 Keeper::~Keeper()
@@ -132,6 +151,11 @@ int restackCount(const QWidget* window)
 void setCatchAllInterval(QWidget* window, int ms)
 {
     keeperOf(window)->catchAllMs = ms;
+}
+
+void setHintListener(QWidget* window, std::function<void()> listener)
+{
+    keeperOf(window)->hintListener = std::move(listener);
 }
 
 } // namespace Topmost

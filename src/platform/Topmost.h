@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Keeps a window in the band of topmost windows and moves it to the top of that band,
@@ -10,13 +12,13 @@ class QWidget;
 // long as the window lives: it keeps the window above every ordinary window by itself. What
 // the repeated raise adds is the top place among other stay-on-top windows, and that place
 // can only be lost when some window is mapped, raised or activated. A restack is therefore
-// asked of the window system only when this program saw a hint that the order may have
-// changed: one of its windows was shown or activated, the application lost or gained the
-// focus (another program's window took it), or a window of ours was exposed (something
-// that covered it went away or was moved). A raise every kCatchAllMs catches changes nothing
-// here could see, such as another stay-on-top window raised while we are not active. A call
+// asked of the window system only after a hint that the order may have changed: the window
+// was shown, the window system exposed a part of it that something had covered, one of this
+// program's windows took or gave up the focus (another program's window took it), or the
+// application became active or inactive. A raise every kCatchAllMs catches what none of
+// these shows, such as another stay-on-top window raised while ours is not active. A call
 // that finds nothing to do costs a hash look-up and a clock read, and no traffic to the
-// window system.
+// window system; watching for the hints costs nothing while nothing happens.
 void raiseToTopmost(QWidget* window);
 
 namespace Topmost {
@@ -27,5 +29,8 @@ inline constexpr int kCatchAllMs = 500;
 int restackCount(const QWidget* window);
 // Replaces kCatchAllMs for this window (tests; a negative value: never).
 void setCatchAllInterval(QWidget* window, int ms);
+// Called whenever a hint marks the window for a restack, so a caller that ticks slowly while
+// nothing happens can pick up the pace (one listener per window; a new one replaces it).
+void setHintListener(QWidget* window, std::function<void()> listener);
 
 } // namespace Topmost

@@ -3,6 +3,7 @@
 
 #include "platform/Label.h"
 #include "platform/Timer.h"
+#include "platform/Topmost.h"
 #include "remote/BrowserControl.h"
 #include "remote/StatusPage.h"
 
@@ -52,4 +53,14 @@ void RemoteWindow::TmrOnTop_Timer()
         KeepOnTop = true;
     if (KeepOnTop)
         raiseToTopmost();
+
+    // A tick can only find something to do after a page has arrived in XboxControl or the
+    // stacking order may have changed (the hints of raiseToTopmost); until then the timer
+    // ticks at the slow pace of the catch-all raise, and a hint brings the fast pace back
+    // for the next tick. This is what keeps the idle remote from waking 100 times a second.
+    if (!TmrOnTop->isQuiet()) {
+        connect(XboxControl, &BrowserControl::navigationFinished, TmrOnTop, &Timer::wake, Qt::UniqueConnection);
+        Topmost::setHintListener(this, [timer = TmrOnTop] { timer->wake(); });
+        TmrOnTop->setQuiet(Topmost::kCatchAllMs);
+    }
 }

@@ -108,6 +108,7 @@ private slots:
     void keepOnTopRules();
     void raisesOnlyWhileKeepOnTop();
     void idleTicksDoNotRestack();
+    void pageArrivingWakesTheOnTopTimer();
     void raiseJoinsTheTopBandInPlace();
 
 private:
@@ -320,26 +321,49 @@ void TestPanel::idleTicksDoNotRestack()
     RemoteWindow* remote = openRemote();
     QVERIFY(remote);
     Topmost::setCatchAllInterval(remote, -1);
-    QVERIFY(waitTicks(remote->TmrOnTop, 5));
+    // Once nothing happens the timer slows down, still enabled with its 1 ms interval.
+    QTRY_VERIFY(remote->TmrOnTop->isQuiet());
+    QVERIFY(remote->TmrOnTop->isEnabled());
+    QCOMPARE(remote->TmrOnTop->interval(), 1);
     const int settled = Topmost::restackCount(remote);
     QVERIFY(settled >= 1);
-    QVERIFY(waitTicks(remote->TmrOnTop, 20));
+    QVERIFY(waitTicks(remote->TmrOnTop, 3));
     QCOMPARE(Topmost::restackCount(remote), settled);
 
-    // Another window of ours shown and activated may cover the remote: raised again.
+    // Another window of ours shown and activated may cover the remote: the hint wakes the
+    // timer, the remote is raised again, and the timer goes quiet once more.
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
     QTRY_VERIFY(Topmost::restackCount(remote) > settled);
-    QVERIFY(waitTicks(remote->TmrOnTop, 5));
+    QTRY_VERIFY(remote->TmrOnTop->isQuiet());
     const int afterShow = Topmost::restackCount(remote);
-    QVERIFY(waitTicks(remote->TmrOnTop, 20));
+    QVERIFY(waitTicks(remote->TmrOnTop, 3));
     QCOMPARE(Topmost::restackCount(remote), afterShow);
 
     // With nothing seen, the slow catch-all still raises now and then.
     Topmost::setCatchAllInterval(remote, 50);
     QTRY_VERIFY(Topmost::restackCount(remote) > afterShow + 1);
+}
+
+void TestPanel::pageArrivingWakesTheOnTopTimer()
+{
+    ConsoleSimulator sim(kSimAddress);
+    QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+    RemoteWindow* remote = openRemote();
+    QVERIFY(remote);
+    QTRY_VERIFY(remote->TmrOnTop->isQuiet());
+    remote->KeepOnTop = false;
+    // Read as the page arrives (this connection comes after the timer's own).
+    bool wokenByThePage = false;
+    connect(remote->XboxControl, &BrowserControl::navigationFinished, this,
+            [&] { wokenByThePage = !remote->TmrOnTop->isQuiet(); });
+    QSignalSpy loaded(remote->XboxControl, &BrowserControl::navigationFinished);
+    remote->XboxControl->Navigate(sim.url(QStringLiteral("/status.html")));
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(wokenByThePage);
+    QTRY_VERIFY(remote->KeepOnTop);
 }
 
 void TestPanel::raiseJoinsTheTopBandInPlace()
