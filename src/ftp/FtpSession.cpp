@@ -19,6 +19,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 // How the session drives libcurl, one easy handle per connection:
 //
@@ -118,6 +119,9 @@ bool sameEndpoint(const curl_sockaddr& a, const curl_sockaddr& b)
 
 struct FtpSession::Impl {
     CURL* curl = nullptr;
+    // Drives `curl` in place of curl_easy_perform and owns the cached control connection (see
+    // perform()); made with the first request, gone with the session.
+    CURLM* multi = nullptr;
     QByteArray baseUrl; // "ftp://host:port/"
     QByteArray user;
     QByteArray password;
@@ -134,6 +138,7 @@ struct FtpSession::Impl {
     bool haveControlEndpoint = false;
     curl_sockaddr controlEndpoint{};
     bool refusedReconnect = false;
+    curl_socket_t controlSocket = CURL_SOCKET_BAD; // ours from the open to the close callback
 
     // Server replies of the current request, and the last complete one overall.
     std::vector<Reply> replies;
@@ -183,8 +188,13 @@ struct FtpSession::Impl {
     {
         if (curl) {
             BlockingCall guard;
-            curl_easy_cleanup(curl); // sends QUIT on a live control connection
+            curl_easy_cleanup(curl);
             curl = nullptr;
+        }
+        if (multi) {
+            BlockingCall guard;
+            curl_multi_cleanup(multi); // closes the cached control connection: QUIT
+            multi = nullptr;
         }
         connected = controlUp = false;
         haveControlEndpoint = false;
@@ -229,17 +239,30 @@ struct FtpSession::Impl {
     static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
     {
         auto* d = static_cast<Impl*>(self);
+        bool control = false;
         if (purpose == CURLSOCKTYPE_IPCXN) {
             if (d->mayOpenControl && !d->haveControlEndpoint) {
                 d->controlEndpoint = *address;
                 d->haveControlEndpoint = true;
+                control = true;
             } else if (!d->mayOpenControl && d->haveControlEndpoint
                        && sameEndpoint(*address, d->controlEndpoint)) {
                 d->refusedReconnect = true;
                 return CURL_SOCKET_BAD;
             }
         }
-        return ::socket(address->family, address->socktype, address->protocol);
+        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        if (control)
+            d->controlSocket = socket;
+        return socket;
+    }
+
+    static int onCloseSocket(void* self, curl_socket_t socket)
+    {
+        auto* d = static_cast<Impl*>(self);
+        if (socket == d->controlSocket)
+            d->controlSocket = CURL_SOCKET_BAD;
+        return ::close(socket);
     }
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self)
@@ -379,6 +402,8 @@ struct FtpSession::Impl {
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     }
@@ -410,14 +435,33 @@ struct FtpSession::Impl {
     {
         replies.clear();
         replyOpen = false;
-        CURLcode result;
+        // Not curl_easy_perform: libcurl 7.88's own loop can sleep a whole second before it opens
+        // the data connection when the server's 229/227 reply comes at once (no timer is set
+        // for that step, so it waits its default second). The same handle driven through a
+        // multi handle whose waits are capped at 10 ms never stalls longer than that.
+        if (!multi && !(multi = curl_multi_init()))
+            return CURLE_OUT_OF_MEMORY;
+        CURLcode result = CURLE_OK;
         {
             BlockingCall guard;
-            result = curl_easy_perform(curl);
+            if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+                return CURLE_FAILED_INIT;
+            for (int running = 1;;) {
+                if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+                    break;
+                long waitMs = -1;
+                curl_multi_timeout(multi, &waitMs);
+                curl_multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > 10 ? 10 : waitMs), nullptr);
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                    result = message->data.result;
+            }
+            curl_multi_remove_handle(multi, curl);
         }
-        curl_socket_t control = CURL_SOCKET_BAD;
-        curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control);
-        controlUp = control != CURL_SOCKET_BAD;
+        // The close callback tells whether libcurl let the control connection go.
+        controlUp = controlSocket != CURL_SOCKET_BAD;
         return result;
     }
 
@@ -538,11 +582,9 @@ struct FtpSession::Impl {
     // open a new one, which must not happen unnoticed.
     bool controlStillOpen() const
     {
-        curl_socket_t control = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &control) != CURLE_OK
-            || control == CURL_SOCKET_BAD)
+        if (controlSocket == CURL_SOCKET_BAD)
             return false;
-        pollfd poller{control, POLLIN, 0};
+        pollfd poller{controlSocket, POLLIN, 0};
         return ::poll(&poller, 1, 0) == 0;
     }
 
