@@ -309,8 +309,8 @@ void TestFtpWindow::passwordFromTheCredentialStore()
     // The settings of this version: record 6 empty, the password in the user's keyring.
     FtpWindowRig rig(kAddress);
     const QString secret = QStringLiteral("kr-%1").arg(QCoreApplication::applicationPid());
-    if (!PasswordStore::Save(secret))
-        QSKIP("no credential store on this desktop");
+    // The test command runs the tests with a keyring of their own.
+    QVERIFY2(PasswordStore::Save(secret), "no credential store: run the tests through test.sh");
     rig.writeSettings(QStringLiteral("xbox"), QString(), false);
     QVERIFY(rig.open({QStringLiteral("--ftp-password"), secret}));
     QVERIFY(rig.window()->Connected);
