@@ -5,7 +5,7 @@
 //   bench_ftp_window ADDRESS PORT shot FOLDER PNG                screenshot with FOLDER open
 // FOLDER is the server's path below the root ("F", "E/Data"). It logs in as xbox/xbox with the
 // password in the settings' earlier-version record. It prints one line of figures:
-//   seconds=S bytes=B rss_before_kib=K rss_peak_kib=P nodes=N
+//   seconds=S bytes=B rss_before_kib=K rss_peak_kib=P nodes=N [listing_seconds=L tree_seconds=T]
 // where seconds times the handler alone (the copy or the listing into the tree, including the
 // repaint after it) and the resident set sizes frame it, so memory that grows with the file
 // shows as the difference. Any message box the window shows is a failure.
@@ -109,6 +109,8 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     long before = 0;
     qint64 seconds_ns = 0;
+    qint64 listing_ns = 0;
+    qint64 nodes_ns = 0;
     if (what == QLatin1String("get") && args.size() >= 7) {
         openFolder(window, folder);
         const QString key = window.ServerAddress + QLatin1Char('/') + folder + QLatin1Char('/') + args[5];
@@ -132,12 +134,23 @@ int main(int argc, char** argv)
     } else if (what == QLatin1String("list")) {
         const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         openFolder(window, parts.mid(0, parts.size() - 1).join(QLatin1Char('/')));
-        window.TreeView1->selectNode(window.ServerAddress + QLatin1Char('/') + folder);
+        const QString key = window.ServerAddress + QLatin1Char('/') + folder;
+        window.TreeView1->selectNode(key);
         before = peakRssKib();
         clock.start();
         window.TreeView1_DblClick();
         QCoreApplication::processEvents(); // the tree's repaint with its new nodes
         seconds_ns = clock.nsecsElapsed();
+        // The same again in its two halves: the listing from the server, the nodes into the tree.
+        window.TreeView1_DblClick(); // closes it
+        QElapsedTimer half;
+        half.start();
+        window.ListRemoteDir(key);
+        listing_ns = half.nsecsElapsed();
+        half.restart();
+        window.AddNodes(key);
+        QCoreApplication::processEvents();
+        nodes_ns = half.nsecsElapsed();
     } else if (what == QLatin1String("shot") && args.size() >= 6) {
         openFolder(window, folder);
         QCoreApplication::processEvents();
@@ -152,7 +165,11 @@ int main(int argc, char** argv)
     }
     QTextStream(stdout) << "seconds=" << QString::number(double(seconds_ns) / 1e9, 'f', 3) << " bytes=" << bytes
                         << " rss_before_kib=" << before << " rss_peak_kib=" << peakRssKib()
-                        << " nodes=" << window.TreeView1->nodeCount() << '\n';
+                        << " nodes=" << window.TreeView1->nodeCount();
+    if (listing_ns)
+        QTextStream(stdout) << " listing_seconds=" << QString::number(double(listing_ns) / 1e9, 'f', 3)
+                            << " tree_seconds=" << QString::number(double(nodes_ns) / 1e9, 'f', 3);
+    QTextStream(stdout) << '\n';
     setMessageService(nullptr);
     return messages.shown ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 # The FTP window against the curl command line tool, on the same simulated console (127.0.0.90)
 # in the same run: Copy To PC and Copy To Xbox of a 1 GiB file, the peak memory of a copy of
 # 8 MiB next to one of 1 GiB, and a double-click that lists a folder of 10,000 entries into the
-# tree next to `curl --list-only` of that folder. Prints the figures and the ratios.
+# tree next to `curl --list-only` (NLST) and `curl -X MLSD` (the window's own listing command) of
+# that folder. Prints the figures and the ratios.
 #
 #   bench/ftp/run_window.sh [BUILD_DIR] [RUNS] [MIB]      (defaults: build, 3, 1024)
 #
@@ -69,9 +70,11 @@ rm -f "$work/console/F/up-curl.bin" "$work/console/F/up-window.bin"
 
 small_line=$("$program" "$address" "$port" get E/Data large.bin "$work/pc")
 
-: >"$work/curl-list" ; : >"$work/window-list"
+: >"$work/curl-list" ; : >"$work/curl-mlsd" ; : >"$work/window-list"
 for run in $(seq "$runs"); do
   curl_time curl -s --list-only --user xbox:xbox "$url/Many/" >>"$work/curl-list"
+  # The listing command the window's engine sends, with the facts it reads.
+  curl_time curl -s -X MLSD --user xbox:xbox "$url/Many/" >>"$work/curl-mlsd"
   line=$("$program" "$address" "$port" list Many)
   field "$line" seconds >>"$work/window-list"
   [ "$run" = 1 ] && list_line=$line
@@ -90,8 +93,9 @@ bytes=$(field "$get_line" bytes)
 echo "FTP window against curl, median of $runs runs, $mib MiB file, $entries entries"
 report "Copy To PC" "$work/curl-get" "$work/window-get" "$bytes"
 report "Copy To Xbox" "$work/curl-put" "$work/window-put" "$bytes"
-report "listing into the tree" "$work/curl-list" "$work/window-list" 0
-echo "tree nodes after the listing: $(field "$list_line" nodes)"
+report "listing (curl NLST)" "$work/curl-list" "$work/window-list" 0
+report "listing (curl MLSD)" "$work/curl-mlsd" "$work/window-list" 0
+echo "the window's listing in halves (first run): server listing $(field "$list_line" listing_seconds) s, $entries nodes into the tree $(field "$list_line" tree_seconds) s; tree nodes after it: $(field "$list_line" nodes)"
 grow() { echo $(( $(field "$1" rss_peak_kib) - $(field "$1" rss_before_kib) )); }
 echo "peak memory growth during the copy: 8 MiB download $(grow "$small_line") KiB, $mib MiB download $(grow "$get_line") KiB, $mib MiB upload $(grow "$put_line") KiB"
 echo "peak resident set: 8 MiB download $(field "$small_line" rss_peak_kib) KiB, $mib MiB download $(field "$get_line" rss_peak_kib) KiB"

@@ -6,7 +6,11 @@
 
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpFindData.h"
+#include "platform/Label.h"
 #include "platform/PasswordStore.h"
+#include "platform/Timer.h"
+#include "platform/WindowRegistry.h"
+#include "remote/RemoteWindow.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -36,6 +40,7 @@ private slots:
     void closingReleasesTheConnection_data();
     void closingReleasesTheConnection();
     void passwordFromTheCredentialStore();
+    void opensAndClosesTheRemotesPanel();
     void transferModeTicks();
 };
 
@@ -316,6 +321,32 @@ void TestFtpWindow::passwordFromTheCredentialStore()
     QVERIFY(rig.window()->Connected);
     QVERIFY(rig.msgs.shown.isEmpty());
     PasswordStore::Save(QString());
+}
+
+void TestFtpWindow::opensAndClosesTheRemotesPanel()
+{
+    FtpWindowRig rig(kAddress);
+    WindowRegistry& windows = WindowRegistry::instance();
+    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+    auto* remote = qobject_cast<RemoteWindow*>(windows.load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->FtpOn->setCaption(QStringLiteral("Yes")); // as the FTP label's launcher leaves it
+    QVERIFY(!remote->TmrExpand->isEnabled());
+
+    QVERIFY(rig.open());
+    // Loading the window started the panel animation: the remote unrolls.
+    QTRY_COMPARE(remote->ExpandState, qint16(1));
+    QVERIFY(!remote->TmrExpand->isEnabled());
+    QCOMPARE(remote->FtpOn->caption(), QStringLiteral("Yes"));
+
+    rig.closeWindow();
+    QCOMPARE(remote->FtpOn->caption(), QStringLiteral("No"));
+    QVERIFY(remote->TmrExpand->isEnabled());
+    QTRY_COMPARE(remote->ExpandState, qint16(0));
+    QCOMPARE(remote->heightTwips(), RemoteWindow::kCollapsedTwips);
+
+    windows.close(QStringLiteral("vimbra_remote"));
+    windows.unregisterAll();
 }
 
 void TestFtpWindow::transferModeTicks()
