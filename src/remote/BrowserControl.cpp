@@ -116,9 +116,19 @@ void BrowserControl::Navigate(const QString& url)
     m_failure.clear();
     m_body.clear();
 
+    const quint64 navigation = ++m_navigation;
     QUrl target(url);
     // Whatever the address holds, no user name or password goes to the console.
     target.setUserInfo(QString());
+    const QString scheme = target.scheme();
+    if (!target.isValid() || target.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        // Reported as a failed load, as late as any other, and without asking any resolver.
+        QTimer::singleShot(0, this, [this, navigation] {
+            if (navigation == m_navigation)
+                fail(QStringLiteral("That is not an address a page can be loaded from (is the console's address set?)."));
+        });
+        return;
+    }
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);

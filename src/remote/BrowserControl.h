@@ -76,4 +76,5 @@ private:
     QString m_locationName;
     QString m_failure;
     int m_timeoutMs = kDefaultTimeoutMs;
+    quint64 m_navigation = 0; // counts Navigate calls, so a late report of an old one is dropped
 };

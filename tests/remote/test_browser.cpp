@@ -131,6 +131,7 @@ private slots:
     void loadedPagesGiveTheirTitles();
     void failuresGiveTheErrorTitle_data();
     void failuresGiveTheErrorTitle();
+    void addressOfEmptySettingsFails();
     void pageSizeLimit_data();
     void pageSizeLimit();
     void unstatedLengthIsCappedToo();
@@ -288,6 +289,19 @@ void TestBrowser::failuresGiveTheErrorTitle()
     QVERIFY2(browser.failure().contains(failure), qPrintable(browser.failure()));
     QVERIFY(!browser.isLoading());
     QCOMPARE(finished.count(), 1);
+}
+
+void TestBrowser::addressOfEmptySettingsFails()
+{
+    // Four empty octets give the host "...", which is no host name: nothing is looked up.
+    BrowserControl browser(BrowserControl::Kind::Visible, nullptr);
+    QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
+    browser.Navigate(QStringLiteral("http://.../log.html"));
+    QCOMPARE(browser.LocationName(), BrowserControl::blankTitle());
+    QVERIFY(!waitForLoad(finished).ok);
+    QCOMPARE(browser.LocationName(), BrowserControl::errorTitle());
+    QVERIFY2(browser.shownText().contains(QStringLiteral("http://.../log.html")), qPrintable(browser.shownText()));
+    QVERIFY2(browser.failure().contains(QStringLiteral("not an address")), qPrintable(browser.failure()));
 }
 
 void TestBrowser::pageSizeLimit_data()
