@@ -36,6 +36,11 @@ LOG = "RV5 Vimbra Remote v2.0: Vimbra Log"
 FTP = "RV5 Vimbra Remote v2.0: FTP"
 SKIN = "RV5 Vimbra Remote v2.0: Skin"
 
+# The screenshots of the windows at their main moments that the README shows (--docs).
+DOCUMENTED = {"session-configuration.png", "session-remote-collapsed.png",
+              "session-remote-connected.png", "session-log-window.png", "session-ftp-window.png",
+              "session-skin-chooser.png", "session-remote-ice.png"}
+
 USER = "xbox"
 PASSWORD = "e2e-Secret7"  # differs from the user name, so a stray copy in ip.dat shows
 
@@ -190,7 +195,7 @@ class Session:
     def shot(self, name, window_id, frame=True):
         path = os.path.join(self.args.out, name)
         d.screenshot(path, window_id, frame=frame)
-        if self.args.docs:
+        if self.args.docs and name in DOCUMENTED:
             shutil.copy2(path, os.path.join(self.args.docs, name))
         return path
 
@@ -284,7 +289,6 @@ class Session:
                 raise Failure(f"{name} holds {box.length()} characters without any settings")
         if not window.find("radio button", "Windows 9x/Me/2k").checked:
             raise Failure('"Windows 9x/Me/2k" is not selected at first')
-        self.shot("session-configuration.png", config)
 
         self.step("fill the configuration window; OK with the password still empty does nothing")
         octets = self.args.address.split(".")
@@ -301,6 +305,7 @@ class Session:
         box = self.accessible(CONFIGURATION).find("password text", "XboxPassword")
         if PASSWORD in box.text() or box.length() != len(PASSWORD):
             raise Failure(f"the password box holds {box.length()} characters: {box.text()!r}")
+        self.shot("session-configuration.png", config)
         self.press(config, CONFIGURATION, CONFIG["Connect"], "push button", "OK")
 
         self.step("the remote appears at the top right; ip.dat holds the settings")
