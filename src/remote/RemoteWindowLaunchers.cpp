@@ -1,4 +1,10 @@
-// The three small buttons that open the companion windows.
+// The three small buttons that open the companion windows: the skin chooser, the FTP window and
+// the log window, each modeless, so the remote stays usable beside it. Each marks a companion
+// window open (FtpOn) and stops the remote raising itself above it (KeepOnTop), and shows its
+// own button's off face although the pointer is still on it. A chooser or FTP window already
+// open is hidden and shown again, which brings it back in front without loading it anew; the
+// log window is only shown (a tray command may have loaded it hidden), and its button always
+// rolls the panel, which closing the log window undoes.
 #include "remote/RemoteWindow.h"
 
 #include "platform/Label.h"

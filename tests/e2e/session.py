@@ -482,8 +482,19 @@ class Session:
         self.accessible(FTP).wait_for("table cell", f"{self.args.address}/upload.bin")
         if self.sim.requests().count(f"USER {USER}") <= logins:
             raise Failure("the FTP window did not log in again")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], None, "BtnClose")
+        self.wait_height(COLLAPSED)
+
+        self.step("closing the FTP window with its close box unrolls the remote again")
+        d.close_with_window_manager(ftp)
         d.wait_window_gone(ftp)
+        self.wait_height(EXPANDED)
+
+        self.step("the cross with the log window open ends the program")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblViewLog"], "label", "Log")
+        log = self.window(LOG)
+        self.wait_height(COLLAPSED)
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], None, "BtnClose")
+        d.wait_window_gone(log)
         code = self.wait_exit()
         if code != 0:
             raise Failure(f"the program ended with exit code {code}")
