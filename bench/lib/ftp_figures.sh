@@ -35,16 +35,24 @@ url="ftp://$address:$port"
 field() { printf '%s\n' "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 curl_seconds() { curl -s --user xbox:xbox -w '%{time_total}\n' "$@"; }
 
-get_ours=() get_curl=() put_ours=() put_curl=() list_ours=() list_curl=() grow=() idle=()
+now() { date +%s.%N; }
+get_ours=() get_curl=() get_synced=() put_ours=() put_curl=() list_ours=() list_curl=() list_mlsd=() grow=() idle=()
 for _ in $(seq "$runs"); do
-  get_curl+=("$(curl_seconds -o "$work/pc-curl/big.bin" "$url/F/big.bin")")
+  # Neither side replaces an old copy: freeing a gigabyte's blocks is not the copy's cost.
+  rm -f "$work/pc-curl/big.bin" "$work/pc/big.bin"
+  seconds=$(curl_seconds -o "$work/pc-curl/big.bin" "$url/F/big.bin")
+  get_curl+=("$seconds")
+  # The window puts a finished download on the disk before it reports it done (a copy that
+  # survives a power cut); curl leaves it in the page cache. The same durability for curl:
+  start=$(now); sync --data "$work/pc-curl/big.bin"; end=$(now)
+  get_synced+=("$(awk -v a="$start" -v b="$end" -v s="$seconds" 'BEGIN { printf "%.4f", s + b - a }')")
   line=$("$program" "$address" "$port" get F big.bin "$work/pc")
   get_ours+=("$(field "$line" seconds)")
   grow+=("$(( $(field "$line" rss_peak_kib) - $(field "$line" rss_before_kib) ))")
   idle+=("$(field "$line" rss_before_kib)")
   cmp -s "$work/pc-curl/big.bin" "$work/pc/big.bin" || bench_note "the two downloads differ"
-  rm -f "$work/pc-curl/big.bin"
 done
+rm -f "$work/pc-curl/big.bin"
 bytes=$(stat -c %s "$work/pc/big.bin")
 mv "$work/pc/big.bin" "$work/pc/up.bin"
 for _ in $(seq "$runs"); do
@@ -59,6 +67,9 @@ done
 rm -f "$work/pc/up.bin"
 for _ in $(seq "$runs"); do
   list_curl+=("$(curl_seconds --list-only -o /dev/null "$url/Many/")")
+  # The window needs each entry's kind, so it asks for the machine listing, which costs the
+  # server far more than bare names: the same request from curl.
+  list_mlsd+=("$(curl_seconds -X MLSD -o /dev/null "$url/Many/")")
   line=$("$program" "$address" "$port" list Many)
   list_ours+=("$(field "$line" seconds)")
 done
@@ -68,6 +79,8 @@ rate() { for s in "$@"; do awk -v b="$bytes" -v s="$s" 'BEGIN { printf "%.1f ", 
 mibs=$((bytes / 1048576))
 bench_figure "${mibs} MiB download, loopback FTP" MiB/s "$(rate "${get_ours[@]}")" "$(rate "${get_curl[@]}")" \
   ours/peer ">=" 0.9 "peer: curl, same file and server"
+bench_figure "${mibs} MiB download, both on disk when done" MiB/s "$(rate "${get_ours[@]}")" "$(rate "${get_synced[@]}")" \
+  ours/peer ">=" 0.9 "peer: curl, then sync --data of its file"
 bench_figure "${mibs} MiB upload, loopback FTP" MiB/s "$(rate "${put_ours[@]}")" "$(rate "${put_curl[@]}")" \
   ours/peer ">=" 0.9 "peer: curl -T, same file and server"
 kib_to_mib() { for k in "$@"; do awk -v k="$k" 'BEGIN { printf "%.1f ", k / 1024 }'; done; }
@@ -76,3 +89,5 @@ bench_figure "peak memory growth during the ${mibs} MiB copies" MiB "$(kib_to_mi
 ms() { for s in "$@"; do awk -v s="$s" 'BEGIN { printf "%.1f ", s * 1000 }'; done; }
 bench_figure "listing $entries entries into the tree" ms "$(ms "${list_ours[@]}")" "$(ms "${list_curl[@]}")" \
   ours/peer "<=" 2 "peer: curl --list-only of the folder"
+bench_figure "listing $entries entries into the tree, same request" ms "$(ms "${list_ours[@]}")" "$(ms "${list_mlsd[@]}")" \
+  ours/peer "<=" 2 "peer: curl -X MLSD of the folder (the window's own request)"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Start-up time: from starting the remote to its configuration window being mapped on the X
-# server, next to the smallest Qt Widgets program that shows one window of the same size,
-# both under the same Xvfb and openbox. hyperfine times `mapwait`, which starts the program,
+# server, next to the smallest Qt Widgets program that shows one window of the same size, and
+# next to that program showing the same kinds of controls with text, all under the same Xvfb
+# and openbox. hyperfine times `mapwait`, which starts the program,
 # waits for the X server's map notification of the window and ends the program at once.
 #
 #   bench/startup/run.sh [BUILD_DIR] [RUNS]      (defaults: build-bench, 20)
 #
-# Prints one tab-separated figure row (bench/lib/common.sh, bench_figure); bench/run puts it
+# Prints two tab-separated figure rows (bench/lib/common.sh, bench_figure); bench/run puts it
 # in its table. Needs no network.
 set -euo pipefail
 source "$(dirname "$0")/../lib/common.sh"
@@ -26,7 +27,8 @@ bench_program_folder "$work/program" "$build" 127.0.0.150
 
 hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$work/startup.json" \
   -n remote "$tools/mapwait 'Vimbra Remote v2.0: Configuration' $work/program/vimbra-remote" \
-  -n minimal "$tools/mapwait 'Minimal Qt window' $tools/minimal_window" >&2
+  -n minimal "$tools/mapwait 'Minimal Qt window' $tools/minimal_window" \
+  -n form "$tools/mapwait 'Minimal Qt window' $tools/minimal_window --form" >&2
 
 times() {
   /usr/bin/python3 -c 'import json, sys
@@ -35,3 +37,5 @@ print(" ".join("%.2f" % (t * 1000) for t in r[sys.argv[2]]))' "$work/startup.jso
 }
 bench_figure "start to configuration window shown" ms "$(times remote)" "$(times minimal)" \
   ours/peer "<=" 1.5 "peer: a minimal Qt Widgets program showing one window"
+bench_figure "start to configuration window shown, next to a window with text" ms "$(times remote)" "$(times form)" \
+  ours/peer "<=" 1.5 "peer: the minimal program with the configuration window's labels, boxes and buttons"
