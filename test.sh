@@ -60,7 +60,8 @@ export XDG_RUNTIME_DIR="$workdir/runtime"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-exec dbus-run-session -- bash -c '
+# Not exec'd: the cleanup above must still end the X server and the window manager.
+dbus-run-session -- bash -c '
   set -euo pipefail
   eval "$(printf "vimbra-tests" | gnome-keyring-daemon --unlock --components=secrets)"
   export GNOME_KEYRING_CONTROL
