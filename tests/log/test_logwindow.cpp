@@ -11,6 +11,7 @@
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
 #include "settings/SettingsFile.h"
+#include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
@@ -29,16 +30,6 @@ const QString kSimAddress = QStringLiteral("127.0.0.70");
 const QString kSilentAddress = QStringLiteral("127.0.0.71");
 constexpr int kCollapsed = 270;
 constexpr int kExpanded = 3570;
-
-void writeSettings(const QString& address)
-{
-    const QStringList octets = address.split(QLatin1Char('.'));
-    SettingsFile file(AppPaths::settingsFile());
-    QVERIFY(file.Open());
-    for (int record = 1; record <= 4; ++record)
-        QVERIFY(file.WriteText(record, octets.at(record - 1)));
-    QVERIFY(file.Close());
-}
 
 } // namespace
 
@@ -69,7 +60,7 @@ private:
 void TestLogWindow::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
-    writeSettings(kSimAddress);
+    writeConsoleAddress(kSimAddress);
     m_sim = std::make_unique<ConsoleSimulator>(kSimAddress);
     QVERIFY2(m_sim->start(), qPrintable(m_sim->standardError()));
     WindowRegistry& windows = WindowRegistry::instance();
@@ -135,7 +126,7 @@ void TestLogWindow::showsTheLogPageCentred()
 
 void TestLogWindow::unreachableConsoleShowsWhatFailed()
 {
-    writeSettings(kSilentAddress);
+    writeConsoleAddress(kSilentAddress);
     LogWindow* log = loadLog();
     QVERIFY(log);
     QTRY_VERIFY(!log->WebBrowser->isLoading());

@@ -10,6 +10,7 @@
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
 #include "settings/SettingsFile.h"
+#include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
@@ -28,16 +29,6 @@ const QString kSimAddress = QStringLiteral("127.0.0.67");
 const QString kConnected = QStringLiteral("Connected");
 const QString kNotConnected = QStringLiteral("Not Connected");
 const QString kMarker = QStringLiteral("GET /no-more-requests-before-this.html");
-
-void writeSettings(const QString& address)
-{
-    const QStringList octets = address.split(QLatin1Char('.'));
-    SettingsFile file(AppPaths::settingsFile());
-    QVERIFY(file.Open());
-    for (int record = 1; record <= 4; ++record)
-        QVERIFY(file.WriteText(record, octets.at(record - 1)));
-    QVERIFY(file.Close());
-}
 
 } // namespace
 
@@ -71,7 +62,7 @@ private:
 void TestCommands::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
-    writeSettings(kSimAddress);
+    writeConsoleAddress(kSimAddress);
     m_sim = std::make_unique<ConsoleSimulator>(kSimAddress);
     QVERIFY2(m_sim->start(), qPrintable(m_sim->standardError()));
     WindowRegistry& windows = WindowRegistry::instance();

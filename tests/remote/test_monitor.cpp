@@ -17,6 +17,7 @@
 #include "remote/StatusPage.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
@@ -74,16 +75,6 @@ QStringList expectedOrder(bool connected)
             QStringLiteral("IP_Status") + (connected ? QStringLiteral(" shown") : QStringLiteral(" hidden")),
             QStringLiteral("LblOpenTray") + state, QStringLiteral("LblCloseTray") + state,
             QStringLiteral("LblReboot") + state, QStringLiteral("LblPower") + state};
-}
-
-void writeConsoleAddress(const QString& address)
-{
-    const QStringList octets = address.split(QLatin1Char('.'));
-    SettingsFile file(AppPaths::settingsFile());
-    QVERIFY(file.Open());
-    for (int record = 0; record < 4; ++record)
-        QVERIFY(file.WriteText(SettingsRecords::Octet1 + record, octets.value(record)));
-    QVERIFY(file.Close());
 }
 
 // Shared by both classes: the remote as the configuration window's OK leaves it, then unrolled

@@ -15,6 +15,7 @@
 #include "remote/RemoteWindow.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
@@ -80,16 +81,6 @@ QList<Tick> collapse()
     return ticks;
 }
 
-void writeSettings(const QString& address)
-{
-    const QStringList octets = address.split(QLatin1Char('.'));
-    SettingsFile file(AppPaths::settingsFile());
-    QVERIFY(file.Open());
-    for (int record = 1; record <= 4; ++record)
-        QVERIFY(file.WriteText(record, octets.at(record - 1)));
-    QVERIFY(file.Close());
-}
-
 } // namespace
 
 class TestPanel : public QObject {
@@ -123,7 +114,7 @@ private:
 void TestPanel::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
-    writeSettings(kSimAddress);
+    writeConsoleAddress(kSimAddress);
     WindowRegistry& windows = WindowRegistry::instance();
     windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
     windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
