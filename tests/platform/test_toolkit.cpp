@@ -272,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(list.path(), QDir::cleanPath(dir.path()));
         QCOMPARE(changes.size(), 1);
 
-        // Down moves the highlight to the first sub-folder; Enter is the window's to handle.
+        // Down moves the highlight to the first sub-folder; Enter reaches the window and
+        // then opens the highlighted folder.
         list.show();
         list.setFocus();
         QSignalSpy keys(&list, &FolderList::keyDown);
@@ -281,7 +282,8 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Return);
         QCOMPARE(keys.size(), 2);
         QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Return));
-        QCOMPARE(list.path(), QDir::cleanPath(dir.path()));
+        QCOMPARE(list.path(), dir.filePath(QStringLiteral("Alpha")));
+        QCOMPARE(changes.size(), 2);
     }
 };
 
