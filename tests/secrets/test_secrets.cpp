@@ -1,0 +1,263 @@
+// The password never leaves the credential store and the FTP login. A whole session as a
+// user has it, with the program's own windows: configure with a wrong password, check the
+// console, open the FTP window (the login is refused), start again and configure the right
+// one, check, open the FTP window (logged in), list a folder and fetch a file, close. Then
+// everything the program wrote or printed is searched for either password, in the forms it
+// could take on the way (plain, UTF-16, Base64 alone and as "user:password", percent-encoded):
+// the program folder with ip.dat, the session's temporary folder, the home and configuration
+// folders, what went to stdout and stderr, every message shown, and what the simulated console
+// was sent (HTTP requests with their headers, FTP commands), whose log masks only the argument
+// of PASS.
+//
+// Uses 127.0.0.131, ports 80 and 21 and ICMP, and the credential store of the test command's
+// private session.
+
+#include "app/ProgramWindows.h"
+#include "ftp/FtpWindow.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+#include "platform/WindowRegistry.h"
+#include "remote/RemoteWindow.h"
+#include "settings/ConnectionWindow.h"
+#include "support/ConsoleSimulator.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingMessages.h"
+#include "support/TestMain.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAddress = QStringLiteral("127.0.0.131");
+const QString kUser = QStringLiteral("xbox");
+const QString kWrongPassword = QStringLiteral("Wrong-Secret-4471");
+const QString kPassword = QStringLiteral("Right-Secret-8824");
+
+// Sends what this process writes to a file descriptor into a file until it goes away.
+class Capture {
+public:
+    Capture(int fd, const QString& path)
+        : m_fd(fd)
+    {
+        std::fflush(nullptr);
+        m_saved = ::dup(fd);
+        const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, fd);
+        ::close(file);
+    }
+    ~Capture()
+    {
+        std::fflush(nullptr);
+        ::dup2(m_saved, m_fd);
+        ::close(m_saved);
+    }
+
+private:
+    int m_fd;
+    int m_saved;
+};
+
+QList<QByteArray> forms(const QString& password)
+{
+    const QByteArray utf8 = password.toUtf8();
+    return {utf8,
+            QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2),
+            utf8.toBase64(),
+            (kUser.toUtf8() + ':' + utf8).toBase64(),
+            utf8.toPercentEncoding()};
+}
+
+// Where in `bytes` a form of a password occurs, as "<form> at <offset>"; empty when nowhere.
+QString findSecret(const QByteArray& bytes)
+{
+    for (const QString& password : {kWrongPassword, kPassword}) {
+        for (const QByteArray& form : forms(password)) {
+            const qsizetype at = bytes.indexOf(form);
+            if (at >= 0)
+                return QStringLiteral("%1 at %2").arg(QString::fromLatin1(form)).arg(at);
+        }
+    }
+    return {};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QLineEdit* box(QWidget* window, const char* name)
+{
+    return window->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestSecrets : public QObject {
+    Q_OBJECT
+
+    RecordingMessages m_messages;
+
+    // The configuration window as a user fills it in; true once OK has opened the remote.
+    bool configure(const QString& password)
+    {
+        WindowRegistry& windows = WindowRegistry::instance();
+        windows.show(QStringLiteral("connection"));
+        auto* window = windows.find<ConnectionWindow>(QStringLiteral("connection"));
+        if (!window)
+            return false;
+        const QStringList octets = kAddress.split(QLatin1Char('.'));
+        const char* names[] = {"IP1", "IP2", "IP3", "IP4"};
+        for (int i = 0; i < 4; ++i) {
+            box(window, names[i])->clear();
+            QTest::keyClicks(box(window, names[i]), octets[i]);
+        }
+        box(window, "XboxUserName")->clear();
+        QTest::keyClicks(box(window, "XboxUserName"), kUser);
+        box(window, "XboxPassword")->clear();
+        QTest::keyClicks(box(window, "XboxPassword"), password);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Connect")), Qt::LeftButton);
+        return QTest::qWaitFor([&windows] { return windows.find(QStringLiteral("vimbra_remote")) != nullptr; }, 5000);
+    }
+
+    // The remote after a click on "Connect" that reached the console; null when it did not.
+    RemoteWindow* connectedRemote()
+    {
+        auto* remote = WindowRegistry::instance().find<RemoteWindow>(QStringLiteral("vimbra_remote"));
+        if (!remote)
+            return nullptr;
+        QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
+        if (!QTest::qWaitFor([remote] { return !remote->TmrExpand->isEnabled(); }, 5000))
+            return nullptr;
+        QTest::mouseClick(remote->findChild<Label*>(QStringLiteral("LblConnect")), Qt::LeftButton);
+        const bool connected = QTest::qWaitFor(
+            [remote] { return remote->LblConnectionStatus->caption() == QLatin1String("Connected"); }, 10000);
+        return connected ? remote : nullptr;
+    }
+
+    FtpWindow* openFtp(RemoteWindow* remote)
+    {
+        QTest::mouseClick(remote->findChild<Label*>(QStringLiteral("LblStartFTP")), Qt::LeftButton);
+        auto* ftp = WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp"));
+        if (ftp)
+            QTest::qWaitFor([ftp] { return !ftp->TmrStartFTP->isEnabled(); }, 15000);
+        return ftp;
+    }
+
+    void closeEverything()
+    {
+        WindowRegistry& windows = WindowRegistry::instance();
+        for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote", "connection"})
+            windows.close(QLatin1String(name));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private Q_SLOTS:
+    void passwordAppearsNowhereButTheStoreAndTheLogin()
+    {
+        QTemporaryDir session;
+        const QString tmp = session.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(tmp));
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        ProgramFolder folder(ProgramFolder::Skins::Shipped);
+        ConsoleSimulator console(kAddress, {QStringLiteral("--ftp"), QStringLiteral("--ftp-user"), kUser,
+                                            QStringLiteral("--ftp-password"), kPassword, QStringLiteral("--log-headers")});
+        QVERIFY(console.start());
+        registerProgramWindows();
+        const QString out = session.filePath(QStringLiteral("stdout")), err = session.filePath(QStringLiteral("stderr"));
+        bool sessionRan = false;
+        {
+            Capture capturedOut(1, out), capturedErr(2, err);
+            // Proves both are captured (the test library's own log goes to stdout).
+            std::fprintf(stderr, "capture check\n");
+            std::printf("capture check\n");
+            sessionRan = [&] {
+                // First run: a wrong password. The console answers, the FTP login is refused.
+                if (!configure(kWrongPassword))
+                    return false;
+                RemoteWindow* remote = connectedRemote();
+                if (!remote)
+                    return false;
+                m_messages.answers = {false};
+                FtpWindow* ftp = openFtp(remote);
+                if (!ftp || ftp->Connected)
+                    return false;
+                closeEverything();
+
+                // Second run: the right password; list a folder and fetch a file.
+                m_messages.answers.clear();
+                if (!configure(kPassword))
+                    return false;
+                remote = connectedRemote();
+                ftp = remote ? openFtp(remote) : nullptr;
+                if (!ftp || !ftp->Connected)
+                    return false;
+                ftp->ListRemoteDir(ftp->ServerAddress + QStringLiteral("/E/Data"));
+                ftp->ChangeRemoteDir(ftp->ServerAddress + QStringLiteral("/E/Data"));
+                ftp->NameList.clear();
+                closeEverything();
+                return true;
+            }();
+        }
+        WindowRegistry::instance().unregisterAll();
+        console.stop();
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+        QVERIFY2(sessionRan, qPrintable(m_messages.texts().join(QLatin1String(" | "))));
+        // The wrong password was refused where it should be: the FTP login's question.
+        QVERIFY2(m_messages.texts().join(QLatin1Char('\n')).contains(QLatin1String("XboxIPConnect Err: 12015")),
+                 qPrintable(m_messages.texts().join(QLatin1String(" | "))));
+        QVERIFY(readFile(err).contains("capture check"));
+        QVERIFY(readFile(out).contains("capture check"));
+
+        // What was written and printed.
+        QStringList places{folder.path(), tmp};
+        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            if (qEnvironmentVariableIsSet(variable))
+                places << qEnvironmentVariable(variable);
+        }
+        int searched = 0;
+        for (const QString& place : places) {
+            QDirIterator it(place, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!it.fileInfo().isReadable() || it.fileInfo().size() > 64 * 1024 * 1024)
+                    continue;
+                ++searched;
+                const QString found = findSecret(readFile(path));
+                QVERIFY2(found.isEmpty(), qPrintable(path + QStringLiteral(": ") + found));
+            }
+        }
+        QVERIFY(searched > 3);
+        for (const QString& path : {out, err})
+            QVERIFY2(findSecret(readFile(path)).isEmpty(), qPrintable(path + QStringLiteral(": ") + findSecret(readFile(path))));
+        for (const QString& text : m_messages.texts())
+            QVERIFY2(findSecret(text.toUtf8()).isEmpty(), qPrintable(text));
+
+        // What the console was sent: every HTTP request and header and every FTP command, with
+        // PASS (the login itself) masked by the console's own log.
+        const QStringList sent = console.requestLog();
+        QVERIFY(sent.contains(QStringLiteral("GET /status.html")));
+        QVERIFY(sent.count(QStringLiteral("PASS ****")) >= 2);
+        for (const QString& line : sent)
+            QVERIFY2(findSecret(line.toUtf8()).isEmpty(), qPrintable(line));
+        QVERIFY2(findSecret(console.standardError().toUtf8()).isEmpty(), qPrintable(console.standardError()));
+        // No HTTP request carried credentials of any kind.
+        for (const QString& line : sent)
+            QVERIFY2(!line.trimmed().startsWith(QLatin1String("Authorization:"), Qt::CaseInsensitive), qPrintable(line));
+    }
+};
+
+VR_TEST_MAIN(TestSecrets)
+#include "test_secrets.moc"
