@@ -8,6 +8,7 @@ PACKAGES=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 gnome-keyring libsecret-tools
   python3 python3-pyftpdlib
+  clang libclang-rt-14-dev
   iproute2 procps util-linux curl lftp hyperfine time
   at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils
 )
