@@ -74,7 +74,7 @@ for _ in $(seq "$runs"); do
   list_ours+=("$(field "$line" seconds)")
 done
 
-# Throughputs in MiB/s, so that the ratio reads as the spec's "throughput ratio".
+# Throughputs in MiB/s, so that a ratio above 1 means the window is the faster.
 rate() { for s in "$@"; do awk -v b="$bytes" -v s="$s" 'BEGIN { printf "%.1f ", b / 1048576 / s }'; done; }
 mibs=$((bytes / 1048576))
 bench_figure "${mibs} MiB download, loopback FTP" MiB/s "$(rate "${get_ours[@]}")" "$(rate "${get_curl[@]}")" \
