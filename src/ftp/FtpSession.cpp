@@ -3,13 +3,13 @@
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpListing.h"
 #include "ftp/FtpNames.h"
+#include "ftp/LocalDownload.h"
 #include "platform/BlockingCall.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <curl/curl.h>
@@ -156,7 +156,7 @@ struct FtpSession::Impl {
     QByteArray listingBuffer;
 
     // The copy under way.
-    QSaveFile* target = nullptr;
+    QFileDevice* target = nullptr;
     std::unique_ptr<char[]> gather; // allocated once per session
     qsizetype gathered = 0;
     QFile* source = nullptr;
@@ -735,9 +735,8 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
     if (!d->checkName(name) || !d->ensureControl())
         return false;
 
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile target(localPath);
-    if (QFileInfo(localPath).isDir() || !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    LocalDownload target(localPath);
+    if (!target.open())
         return d->fail(FtpError::AccessDenied);
 
     d->prepare(name.toPercentEncoding());
@@ -747,7 +746,7 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
     if (!d->gather)
         d->gather = std::make_unique<char[]>(size_t(kWriteGather));
     d->gathered = 0;
-    d->target = &target;
+    d->target = &target.device();
     d->beginCopy(progress, false);
     CURLcode result = d->perform();
     if (result == CURLE_OK && !d->flushGathered())
@@ -755,7 +754,7 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
     d->target = nullptr;
     if (result != CURLE_OK) {
         const quint32 error = d->errorFor(result);
-        target.cancelWriting();
+        target.cancel();
         return d->fail(error);
     }
     if (!target.commit())

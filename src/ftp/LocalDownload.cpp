@@ -1,0 +1,83 @@
+#include "ftp/LocalDownload.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdio>
+
+LocalDownload::LocalDownload(QString path)
+    : m_path(std::move(path))
+{
+}
+
+LocalDownload::~LocalDownload()
+{
+    cancel();
+}
+
+bool LocalDownload::open()
+{
+    const QFileInfo target(m_path);
+    if (target.isDir())
+        return false;
+    if (target.exists()) {
+        m_replacement = std::make_unique<QSaveFile>(m_path);
+        return m_replacement->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    // A hidden name in the same folder, created exclusively, with the permissions any new
+    // file of the user's gets; the rename then lands on the same file system.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString temporary = target.dir().filePath(
+            QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        m_fresh = std::make_unique<QFile>(temporary);
+        if (m_fresh->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (QFileInfo::exists(temporary))
+            continue;
+        break;
+    }
+    m_fresh.reset();
+    return false;
+}
+
+QFileDevice& LocalDownload::device()
+{
+    if (m_replacement)
+        return *m_replacement;
+    return *m_fresh;
+}
+
+bool LocalDownload::commit()
+{
+    if (m_replacement) {
+        const bool ok = m_replacement->commit();
+        m_replacement.reset();
+        return ok;
+    }
+    if (!m_fresh)
+        return false;
+    m_fresh->close();
+    const QString temporary = m_fresh->fileName();
+    const bool written = m_fresh->error() == QFileDevice::NoError;
+    // rename(2) replaces a file that appeared meanwhile in one step, as QSaveFile does.
+    if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) == 0) {
+        m_fresh.reset();
+        return true;
+    }
+    QFile::remove(temporary);
+    m_fresh.reset();
+    return false;
+}
+
+void LocalDownload::cancel()
+{
+    if (m_replacement) {
+        m_replacement->cancelWriting();
+        m_replacement.reset();
+    }
+    if (m_fresh) {
+        m_fresh->close();
+        QFile::remove(m_fresh->fileName());
+        m_fresh.reset();
+    }
+}
