@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 
@@ -164,7 +165,31 @@ void ConnectionWindow::LoadIP()
     const QString earlierPassword = file.ReadText(SettingsRecords::Password);
     WindowsVersion = file.ReadInteger(SettingsRecords::WindowsVersion);
     file.Close();
-    XboxPassword->setText(earlierPassword.isEmpty() ? PasswordStore::Load() : earlierPassword);
+    XboxPassword->setText(earlierPassword);
+    // The credential store answers over D-Bus and loads its client library on first use,
+    // which costs a noticeable moment at start: the window paints first and fills the box
+    // straight after (nothing can be typed meanwhile, as the read is a blocking call).
+    m_passwordInStore = earlierPassword.isEmpty();
+    if (m_passwordInStore && isVisible())
+        QTimer::singleShot(0, this, &ConnectionWindow::loadStoredPassword);
+}
+
+void ConnectionWindow::loadStoredPassword()
+{
+    if (!m_passwordInStore)
+        return;
+    m_passwordInStore = false;
+    const QString stored = PasswordStore::Load();
+    if (XboxPassword->text().isEmpty())
+        XboxPassword->setText(stored);
+}
+
+bool ConnectionWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && m_passwordInStore)
+        QTimer::singleShot(0, this, &ConnectionWindow::loadStoredPassword);
+    return handled;
 }
 
 bool ConnectionWindow::valuesFitTheFile()
@@ -226,6 +251,7 @@ QPoint ConnectionWindow::mainWindowPlacement(qint16 windowsVersion, int screenWi
 
 void ConnectionWindow::Connect_Click()
 {
+    loadStoredPassword();
     for (TextBox* box : {IP1, IP2, IP3, IP4, XboxUserName, XboxPassword}) {
         if (box->text().isEmpty())
             return;

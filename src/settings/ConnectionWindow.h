@@ -62,8 +62,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    bool event(QEvent* event) override;
+
 private:
     bool valuesFitTheFile();
+    // Fills the password box from the credential store once the window has painted.
+    void loadStoredPassword();
 
     bool m_accepted = false;
+    bool m_passwordInStore = false;
 };

@@ -1,6 +1,7 @@
 // The configuration window as a user meets it: what it shows, what OK stores, where the
 // remote appears, and what it refuses.
 #include "platform/PasswordStore.h"
+#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
@@ -213,6 +214,24 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("old-clear-text"));
         QCOMPARE(bytes.mid(640, 2), QByteArray(2, '\0'));
         QCOMPARE(PasswordStore::Load(), QStringLiteral("old-clear-text"));
+    }
+
+    void storedPasswordFillsTheBox()
+    {
+        ProgramFolder folder;
+        folder.writeSettingsBytes(fileWith({"1", "2", "3", "4", "xbox", ""}, 0));
+        QVERIFY(PasswordStore::Save(QStringLiteral("from the store")));
+        QWidget* window = open();
+        QTRY_COMPARE(box(window, "XboxPassword")->text(), QStringLiteral("from the store"));
+
+        // Typed before the store answered, the user's text wins.
+        WindowRegistry::instance().close(QStringLiteral("connection"));
+        auto* unshown = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        unshown->XboxPassword->setText(QStringLiteral("typed"));
+        RecordingMessages msgs;
+        clickOk(unshown);
+        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QCOMPARE(PasswordStore::Load(), QStringLiteral("typed"));
     }
 
     void valuesTheFileCannotHoldAreRefused_data()
