@@ -2,6 +2,7 @@
 
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpListing.h"
+#include "ftp/CurlLibrary.h"
 #include "ftp/FtpNames.h"
 #include "ftp/LocalDownload.h"
 #include "platform/BlockingCall.h"
@@ -56,8 +57,7 @@ constexpr qint64 kProgressIntervalMs = 40;
 
 void initCurlOnce()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Curl::functions(); // loads and initialises libcurl once
 }
 
 struct Reply {
@@ -188,12 +188,12 @@ struct FtpSession::Impl {
     {
         if (curl) {
             BlockingCall guard;
-            curl_easy_cleanup(curl);
+            Curl::easy_cleanup(curl);
             curl = nullptr;
         }
         if (multi) {
             BlockingCall guard;
-            curl_multi_cleanup(multi); // closes the cached control connection: QUIT
+            Curl::multi_cleanup(multi); // closes the cached control connection: QUIT
             multi = nullptr;
         }
         connected = controlUp = false;
@@ -384,45 +384,45 @@ struct FtpSession::Impl {
 
     void setUpHandle()
     {
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(curl, CURLOPT_PROXY, ""); // direct, whatever *_proxy variables say
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeoutS));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(responseTimeoutS));
-        curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
-        curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L); // data only from the console itself
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBuffer);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
-        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        Curl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        Curl::easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+        Curl::easy_setopt(curl, CURLOPT_PROXY, ""); // direct, whatever *_proxy variables say
+        Curl::easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        Curl::easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        Curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+        Curl::easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeoutS));
+        Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(responseTimeoutS));
+        Curl::easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        Curl::easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+        Curl::easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L); // data only from the console itself
+        Curl::easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+        Curl::easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+        Curl::easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        Curl::easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        Curl::easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        Curl::easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
+        Curl::easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     }
 
     // Back to a plain request for `path` (already percent-encoded) before each call.
     void prepare(const QByteArray& path)
     {
         const QByteArray url = baseUrl + path;
-        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
-        curl_easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_URL, url.constData());
+        Curl::easy_setopt(curl, CURLOPT_NOBODY, 0L);
+        Curl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+        Curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+        Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        Curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
+        Curl::easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
         target = nullptr;
         source = nullptr;
         progress = nullptr;
@@ -439,26 +439,26 @@ struct FtpSession::Impl {
         // the data connection when the server's 229/227 reply comes at once (no timer is set
         // for that step, so it waits its default second). The same handle driven through a
         // multi handle whose waits are capped at 10 ms never stalls longer than that.
-        if (!multi && !(multi = curl_multi_init()))
+        if (!multi && !(multi = Curl::multi_init()))
             return CURLE_OUT_OF_MEMORY;
         CURLcode result = CURLE_OK;
         {
             BlockingCall guard;
-            if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            if (Curl::multi_add_handle(multi, curl) != CURLM_OK)
                 return CURLE_FAILED_INIT;
             for (int running = 1;;) {
-                if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+                if (Curl::multi_perform(multi, &running) != CURLM_OK || !running)
                     break;
                 long waitMs = -1;
-                curl_multi_timeout(multi, &waitMs);
-                curl_multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > 10 ? 10 : waitMs), nullptr);
+                Curl::multi_timeout(multi, &waitMs);
+                Curl::multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > 10 ? 10 : waitMs), nullptr);
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = Curl::multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
                     result = message->data.result;
             }
-            curl_multi_remove_handle(multi, curl);
+            Curl::multi_remove_handle(multi, curl);
         }
         // The close callback tells whether libcurl let the control connection go.
         controlUp = controlSocket != CURL_SOCKET_BAD;
@@ -470,14 +470,14 @@ struct FtpSession::Impl {
     CURLcode sendCommands(const QList<QByteArray>& commands)
     {
         prepare({});
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        Curl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
         curl_slist* list = nullptr;
         for (const QByteArray& command : commands)
-            list = curl_slist_append(list, ("*" + command).constData());
-        curl_easy_setopt(curl, CURLOPT_QUOTE, list);
+            list = Curl::slist_append(list, ("*" + command).constData());
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, list);
         const CURLcode result = perform();
-        curl_easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-        curl_slist_free_all(list);
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        Curl::slist_free_all(list);
         return result;
     }
 
@@ -602,7 +602,7 @@ struct FtpSession::Impl {
         upload = isUpload;
         reportedDone = -1;
         sinceProgress.start();
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
 };
 
@@ -635,7 +635,7 @@ bool FtpSession::InternetConnect(const QString& host, quint16 port, const QStrin
         : host;
     d->baseUrl = "ftp://" + shownHost.toLatin1() + ':' + QByteArray::number(port == 0 ? 21 : port) + '/';
 
-    d->curl = curl_easy_init();
+    d->curl = Curl::easy_init();
     if (!d->curl)
         return d->fail(FtpError::InternalError);
     d->setUpHandle();
@@ -694,7 +694,7 @@ bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
         return false;
     d->prepare({});
     if (d->offersMlsd)
-        curl_easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        Curl::easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     d->listingBuffer.clear();
     const CURLcode result = d->perform();
     d->entries = FtpListing::parse(d->listingBuffer, d->offersMlsd ? FtpListing::Format::Mlsd
@@ -740,9 +740,9 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
         return d->fail(FtpError::AccessDenied);
 
     d->prepare(name.toPercentEncoding());
-    curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+    Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
+    Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+    Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
     if (!d->gather)
         d->gather = std::make_unique<char[]>(size_t(kWriteGather));
     d->gathered = 0;
@@ -780,14 +780,14 @@ bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName,
 
     const bool ascii = transferType == TransferAscii;
     d->prepare(name.toPercentEncoding());
-    curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
-    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
-    curl_easy_setopt(d->curl, CURLOPT_READDATA, d.get());
+    Curl::easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
+    Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+    Curl::easy_setopt(d->curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
+    Curl::easy_setopt(d->curl, CURLOPT_READDATA, d.get());
     // In binary the size lets libcurl notice a file that changed while it was read; in ASCII
     // the line ends change the size on the way.
     if (!ascii)
-        curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+        Curl::easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
     d->source = &source;
     d->asciiUpload = ascii;
     d->heldCr = false;
