@@ -51,12 +51,6 @@ QByteArray soundFile()
     return bytes + QByteArray("\x01\x00", 2);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QLineEdit* box(QWidget* window, const char* name)
 {
     return window->findChild<QLineEdit*>(QLatin1String(name));

@@ -146,8 +146,9 @@ class TestSecrets : public QObject {
     {
         QTest::mouseClick(remote->findChild<Label*>(QStringLiteral("LblStartFTP")), Qt::LeftButton);
         auto* ftp = WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp"));
-        if (ftp)
-            QTest::qWaitFor([ftp] { return !ftp->TmrStartFTP->isEnabled(); }, 15000);
+        // A window whose connection run never ended counts as not opened.
+        if (ftp && !QTest::qWaitFor([ftp] { return !ftp->TmrStartFTP->isEnabled(); }, 15000))
+            return nullptr;
         return ftp;
     }
 
