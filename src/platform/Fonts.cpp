@@ -1,11 +1,12 @@
 #include "platform/Fonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 namespace {
 
-QString availableFamily(const QString& designed)
+QString findFamily(const QString& designed)
 {
     static const QStringList sansFallbacks{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                            QStringLiteral("DejaVu Sans")};
@@ -17,6 +18,17 @@ QString availableFamily(const QString& designed)
             return candidate;
     }
     return designed;
+}
+
+// Windows ask for the same two or three designed faces dozens of times; the font database's
+// family list is looked through once per face.
+QString availableFamily(const QString& designed)
+{
+    static QHash<QString, QString> resolved;
+    auto it = resolved.constFind(designed);
+    if (it == resolved.cend())
+        it = resolved.insert(designed, findFamily(designed));
+    return *it;
 }
 
 } // namespace
