@@ -17,7 +17,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,11 +53,6 @@ constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
 // disk sees large writes.
 constexpr qsizetype kWriteGather = 1024 * 1024;
 constexpr qint64 kProgressIntervalMs = 40;
-
-void initCurlOnce()
-{
-    Curl::functions(); // loads and initialises libcurl once
-}
 
 struct Reply {
     int code = 0;
@@ -609,7 +603,6 @@ struct FtpSession::Impl {
 FtpSession::FtpSession()
     : d(std::make_unique<Impl>())
 {
-    initCurlOnce();
 }
 
 FtpSession::~FtpSession() = default;
