@@ -39,7 +39,7 @@ import time
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler, proto_cmds
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -190,6 +190,11 @@ def _make_writable_and_retry(function, path, _error):
 
 # --- pyftpdlib customisation --------------------------------------------------------------
 
+# pyftpdlib sends LIST and MLSD 20 lines per turn of its event loop, so a folder of 10,000
+# entries took 500 turns (about 150 ms) however fast the client read. A turn now carries up to
+# 1,000 lines (about 70 KiB, one loopback segment).
+BufferedIteratorProducer.loops = 1000
+
 def _printable(text):
     """The command as a log line: undecodable bytes and control characters escaped."""
     raw = text.encode("utf-8", "surrogateescape")
@@ -241,20 +246,82 @@ class ConsoleFS(AbstractedFS):
                 yield b"-rw-r--r--   1 xbox     xbox            5 Jan 01  2020 " + name + b"\r\n"
 
     def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
-        # pyftpdlib derives the perm fact from the user's rights alone; the console's entries
-        # without write permission must say so.
-        for name in listing:
-            entry_perms = perms
-            try:
-                if not self.stat(os.path.join(basedir, name)).st_mode & stat.S_IWUSR:
-                    entry_perms = "".join(p for p in perms if p not in "adfmwMT")
-            except OSError:
-                pass
-            yield from super().format_mlsx(basedir, [name], entry_perms, facts, ignore_err)
+        # The facts pyftpdlib gives, in its order (sorted by name), from one stat() of each
+        # entry; it derives the perm fact from the user's rights alone, and the console's
+        # entries without write permission must say so. Written out here because a folder of
+        # thousands of entries took twice as long through pyftpdlib's own routine.
+        timefunc = time.gmtime if self.cmd_channel.use_gmt_times else time.localtime
+        permdir = "".join(x for x in perms if x not in "arw")
+        permfile = "".join(x for x in perms if x not in "celmp")
+        if "w" in perms or "a" in perms or "f" in perms:
+            permdir += "c"
+        if "d" in perms:
+            permdir += "p"
+        show = {fact: fact in facts for fact in
+                ("create", "modify", "perm", "size", "type", "unique", "unix.gid", "unix.mode", "unix.uid")}
+        errors = self.cmd_channel.unicode_errors
+        try:
+            # Each entry looked up in its folder rather than by its whole path: the lookups
+            # are most of a long listing's time.
+            folder = os.open(basedir, os.O_RDONLY | os.O_DIRECTORY)
+        except OSError:
+            folder = None
+        try:
+            yield from self._mlsx_lines(basedir, folder, listing, permdir, permfile, show, timefunc,
+                                        errors, ignore_err)
+        finally:
+            if folder is not None:
+                os.close(folder)
         # MLST describes one entry (and asks for errors); only MLSD lists the folder.
         if self._is_unsafe_folder(basedir) and ignore_err:
             for name in UNSAFE_LISTED_ONLY:
                 yield b"type=file;size=5;perm=radfw; " + name + b"\r\n"
+
+    def _mlsx_lines(self, basedir, folder, listing, permdir, permfile, show, timefunc, errors, ignore_err):
+        for name in listing:
+            try:
+                if folder is not None:
+                    st = os.stat(name, dir_fd=folder)
+                else:
+                    st = self.stat(os.path.join(basedir, name))
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            isdir = stat.S_ISDIR(st.st_mode)
+            entry_perms = permdir if isdir else permfile
+            if not st.st_mode & stat.S_IWUSR:
+                entry_perms = "".join(p for p in entry_perms if p not in "adfmwMTcp")
+            parts = []
+            if show["create"]:
+                parts.append(_mlsx_time("create", timefunc, st.st_ctime))
+            if show["modify"]:
+                parts.append(_mlsx_time("modify", timefunc, st.st_mtime))
+            if show["perm"]:
+                parts.append("perm=%s;" % entry_perms)
+            if show["size"]:
+                parts.append("size=%d;" % st.st_size)
+            if show["type"]:
+                parts.append("type=%s;" % (("cdir" if name == "." else "pdir" if name == ".." else "dir")
+                                           if isdir else "file"))
+            if show["unique"]:
+                parts.append("unique=%xg%x;" % (st.st_dev, st.st_ino))
+            if show["unix.gid"]:
+                parts.append("unix.gid=%d;" % st.st_gid)
+            if show["unix.mode"]:
+                parts.append("unix.mode=%s;" % oct(st.st_mode & 511))
+            if show["unix.uid"]:
+                parts.append("unix.uid=%d;" % st.st_uid)
+            yield ("%s %s\r\n" % ("".join(parts), name)).encode("utf8", errors)
+
+
+def _mlsx_time(fact, timefunc, seconds):
+    """One time fact as pyftpdlib writes it; none for a time the clock cannot express."""
+    try:
+        t = timefunc(seconds)
+    except (ValueError, OverflowError, OSError):
+        return ""
+    return "%s=%04d%02d%02d%02d%02d%02d;" % (fact, t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec)
 
 
 class DroppingDTPHandler(DTPHandler):
