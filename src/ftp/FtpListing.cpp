@@ -66,7 +66,7 @@ std::optional<FtpFindData> parseDosLine(const QString& line)
 
 // Read-only from the MLSD facts: a "unix.mode" without the owner's write bit, else a "perm"
 // fact that grants no change (a folder without c, m and p; a file without w and a).
-bool mlsdReadOnly(bool folder, const QByteArray& perm, bool hasPerm, const QByteArray& mode, bool hasMode)
+bool mlsdReadOnly(bool folder, QByteArrayView perm, bool hasPerm, QByteArrayView mode, bool hasMode)
 {
     if (hasMode) {
         bool ok = false;
@@ -76,10 +76,17 @@ bool mlsdReadOnly(bool folder, const QByteArray& perm, bool hasPerm, const QByte
     }
     if (!hasPerm)
         return false;
-    const QByteArray lower = perm.toLower();
+    const auto grants = [perm](char letter) {
+        return perm.contains(letter) || perm.contains(char(letter - 'a' + 'A'));
+    };
     if (folder)
-        return !lower.contains('c') && !lower.contains('m') && !lower.contains('p');
-    return !lower.contains('w') && !lower.contains('a');
+        return !grants('c') && !grants('m') && !grants('p');
+    return !grants('w') && !grants('a');
+}
+
+bool sameWord(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -95,64 +102,110 @@ std::optional<FtpFindData> parseListLine(const QByteArray& line)
 std::optional<FtpFindData> parseMlsdLine(const QByteArray& line)
 {
     // "fact=value;fact=value; name": the facts end at the first space, the name is the rest.
-    const qsizetype space = line.indexOf(' ');
-    if (space <= 0 || space + 1 >= line.size())
+    // Read through views: a folder of thousands of entries is parsed while it arrives, and
+    // only the name of each line is copied.
+    const QByteArrayView whole(line);
+    const qsizetype space = whole.indexOf(' ');
+    if (space <= 0 || space + 1 >= whole.size())
         return std::nullopt;
-    const QByteArray facts = line.left(space);
-    const QByteArray name = line.mid(space + 1);
+    const QByteArrayView facts = whole.first(space);
     if (!facts.contains('='))
         return std::nullopt;
 
-    QByteArray type, perm, mode;
+    QByteArrayView type, perm, mode;
     bool hasPerm = false, hasMode = false;
-    for (const QByteArray& fact : facts.split(';')) {
+    for (qsizetype at = 0; at < facts.size();) {
+        qsizetype semicolon = facts.indexOf(';', at);
+        if (semicolon < 0)
+            semicolon = facts.size();
+        const QByteArrayView fact = facts.sliced(at, semicolon - at);
+        at = semicolon + 1;
         const qsizetype equals = fact.indexOf('=');
         if (equals <= 0)
             continue;
-        const QByteArray key = fact.left(equals).toLower();
-        const QByteArray value = fact.mid(equals + 1);
-        if (key == "type") {
-            type = value.toLower();
-        } else if (key == "perm") {
+        const QByteArrayView key = fact.first(equals);
+        const QByteArrayView value = fact.sliced(equals + 1);
+        if (sameWord(key, "type")) {
+            type = value;
+        } else if (sameWord(key, "perm")) {
             perm = value;
             hasPerm = true;
-        } else if (key == "unix.mode") {
+        } else if (sameWord(key, "unix.mode")) {
             mode = value;
             hasMode = true;
         }
     }
     // cdir and pdir (the folder itself and its parent) are folders like any other entry.
-    const bool folder = type == "dir" || type == "cdir" || type == "pdir";
+    const bool folder = sameWord(type, "dir") || sameWord(type, "cdir") || sameWord(type, "pdir");
     const bool readOnly = mlsdReadOnly(folder, perm, hasPerm, mode, hasMode);
     quint32 attributes;
     if (folder)
         attributes = FileAttribute::Directory | (readOnly ? FileAttribute::ReadOnly : 0);
-    else if (type == "file")
+    else if (sameWord(type, "file"))
         attributes = readOnly ? FileAttribute::ReadOnly : FileAttribute::Normal;
     else
         attributes = FileAttribute::Normal; // links and devices ("OS.unix=slink:...")
-    return entry(name, attributes);
+    return entry(whole.sliced(space + 1).toByteArray(), attributes);
+}
+
+Parser::Parser(Format format)
+    : m_format(format)
+{
+}
+
+void Parser::feed(QByteArrayView data)
+{
+    qsizetype start = 0;
+    if (!m_partial.isEmpty()) {
+        // The line begun in the last piece ends in this one (or not yet).
+        const qsizetype end = data.indexOf('\n');
+        if (end < 0) {
+            m_partial.append(data);
+            return;
+        }
+        m_partial.append(data.first(end));
+        takeLine(m_partial);
+        m_partial.clear();
+        start = end + 1;
+    }
+    while (start < data.size()) {
+        const qsizetype end = data.indexOf('\n', start);
+        if (end < 0) {
+            m_partial = data.sliced(start).toByteArray();
+            return;
+        }
+        takeLine(data.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::vector<FtpFindData> Parser::finish()
+{
+    if (!m_partial.isEmpty()) {
+        takeLine(m_partial);
+        m_partial.clear();
+    }
+    return std::exchange(m_entries, {});
+}
+
+void Parser::takeLine(QByteArrayView line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return;
+    // The line parsers take a QByteArray; raw data keeps it a view of the piece, not a copy.
+    const QByteArray bytes = QByteArray::fromRawData(line.data(), line.size());
+    auto parsed = m_format == Format::Mlsd ? parseMlsdLine(bytes) : parseListLine(bytes);
+    if (parsed)
+        m_entries.push_back(std::move(*parsed));
 }
 
 std::vector<FtpFindData> parse(const QByteArray& listing, Format format)
 {
-    std::vector<FtpFindData> entries;
-    qsizetype start = 0;
-    while (start < listing.size()) {
-        qsizetype end = listing.indexOf('\n', start);
-        if (end < 0)
-            end = listing.size();
-        QByteArray line = listing.mid(start, end - start);
-        start = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        auto parsed = format == Format::Mlsd ? parseMlsdLine(line) : parseListLine(line);
-        if (parsed)
-            entries.push_back(std::move(*parsed));
-    }
-    return entries;
+    Parser parser(format);
+    parser.feed(listing);
+    return parser.finish();
 }
 
 } // namespace FtpListing

@@ -3,6 +3,7 @@
 #include "ftp/FtpFindData.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 #include <vector>
@@ -16,6 +17,23 @@ namespace FtpListing {
 enum class Format { List, Mlsd };
 
 std::vector<FtpFindData> parse(const QByteArray& listing, Format format);
+
+// The same, fed piece by piece as the listing arrives, so that a long listing is parsed while
+// the server is still sending it. A line may be split across pieces anywhere.
+class Parser {
+public:
+    explicit Parser(Format format);
+    void feed(QByteArrayView data);
+    // The entries of every line fed so far, the last one also without a line end.
+    std::vector<FtpFindData> finish();
+
+private:
+    void takeLine(QByteArrayView line);
+
+    Format m_format;
+    QByteArray m_partial;
+    std::vector<FtpFindData> m_entries;
+};
 
 // One line without its line end; nothing when the line is not an entry.
 std::optional<FtpFindData> parseListLine(const QByteArray& line);

@@ -1,5 +1,7 @@
 #include "ftp/FtpNames.h"
 
+#include <algorithm>
+
 namespace FtpNames {
 namespace {
 
@@ -44,6 +46,9 @@ int sequenceLength(const QByteArray& bytes, qsizetype i, char32_t* codePoint)
 
 QString fromWire(const QByteArray& bytes)
 {
+    // Most names are plain ASCII, which is the same in every one of these encodings.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {

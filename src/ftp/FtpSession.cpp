@@ -15,8 +15,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -147,7 +149,8 @@ struct FtpSession::Impl {
     size_t nextEntry = 0;
     quint32 listingEndError = FtpError::NoMoreFiles;
     bool findOpen = false;
-    QByteArray listingBuffer;
+    // Parses a listing as it arrives; set only while a listing is under way.
+    std::optional<FtpListing::Parser> listing;
 
     // The copy under way.
     QFileDevice* target = nullptr;
@@ -261,7 +264,10 @@ struct FtpSession::Impl {
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<Impl*>(self)->listingBuffer.append(data, qsizetype(size * count));
+        // Any other request's body (there should be none) is not a listing and is dropped.
+        auto* d = static_cast<Impl*>(self);
+        if (d->listing)
+            d->listing->feed(QByteArrayView(data, qsizetype(size * count)));
         return size * count;
     }
 
@@ -440,12 +446,19 @@ struct FtpSession::Impl {
             BlockingCall guard;
             if (Curl::multi_add_handle(multi, curl) != CURLM_OK)
                 return CURLE_FAILED_INIT;
+            // The same steps leave libcurl waiting on no socket at all (the data connection
+            // being opened, the reply that follows it), so a capped wait is what ends them:
+            // 1 ms right after any traffic, doubling up to 10 ms while nothing comes. Each
+            // listing and copy went through two such steps at a full 10 ms each.
+            int capMs = 1;
             for (int running = 1;;) {
                 if (Curl::multi_perform(multi, &running) != CURLM_OK || !running)
                     break;
                 long waitMs = -1;
                 Curl::multi_timeout(multi, &waitMs);
-                Curl::multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > 10 ? 10 : waitMs), nullptr);
+                int ready = 0;
+                Curl::multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > capMs ? capMs : waitMs), &ready);
+                capMs = ready > 0 ? 1 : std::min(capMs * 2, 10);
             }
             int queued = 0;
             while (CURLMsg* message = Curl::multi_info_read(multi, &queued)) {
@@ -688,11 +701,10 @@ bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
     d->prepare({});
     if (d->offersMlsd)
         Curl::easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    d->listingBuffer.clear();
+    d->listing.emplace(d->offersMlsd ? FtpListing::Format::Mlsd : FtpListing::Format::List);
     const CURLcode result = d->perform();
-    d->entries = FtpListing::parse(d->listingBuffer, d->offersMlsd ? FtpListing::Format::Mlsd
-                                                                   : FtpListing::Format::List);
-    d->listingBuffer = QByteArray();
+    d->entries = d->listing->finish();
+    d->listing.reset();
     d->nextEntry = 0;
     // Entries that came before a failure are handed out; the failure ends the listing.
     d->listingEndError = result == CURLE_OK ? FtpError::NoMoreFiles : d->errorFor(result);

@@ -6,6 +6,50 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+
+// A node keeps its key, text and image key itself and works out what it shows only when the
+// view asks, which is for the few rows on screen: a folder of thousands of entries becomes
+// nodes without building each one's display text and icon first.
+class RemoteTree::Node final : public QTreeWidgetItem {
+public:
+    Node(const ImageList* images, const QString& key, const QString& text, const QString& imageKey)
+        : m_images(images), m_key(key), m_text(text), m_imageKey(imageKey)
+    {
+    }
+
+    const QString& key() const { return m_key; }
+    const QString& text() const { return m_text; }
+    const QString& imageKey() const { return m_imageKey; }
+    const QString& shownText() const
+    {
+        if (m_shown.isNull())
+            m_shown = RemoteTree::displayText(m_text);
+        return m_shown;
+    }
+
+    void setImageKey(const QString& imageKey)
+    {
+        m_imageKey = imageKey;
+        emitDataChanged();
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DisplayRole)
+            return shownText();
+        if (column == 0 && role == Qt::DecorationRole)
+            return m_images ? m_images->icon(m_imageKey) : QIcon();
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const ImageList* m_images;
+    QString m_key, m_text, m_imageKey;
+    mutable QString m_shown;
+};
+
 RemoteTree::RemoteTree(QWidget* parent)
     : QTreeWidget(parent)
 {
@@ -41,7 +85,7 @@ bool RemoteTree::addNode(const QString& parentKey, const QString& key, const QSt
         if (!parentItem)
             return false;
     }
-    QTreeWidgetItem* node = makeItem(key, text, imageKey);
+    Node* node = makeItem(key, text, imageKey);
     if (parentItem)
         parentItem->addChild(node);
     else
@@ -61,7 +105,7 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
     for (const NewNode& node : nodes) {
         if (node.key.isEmpty() || m_nodes.contains(node.key))
             continue;
-        QTreeWidgetItem* made = makeItem(node.key, node.text, node.imageKey);
+        Node* made = makeItem(node.key, node.text, node.imageKey);
         m_nodes.insert(node.key, made);
         items.append(made);
         last = node.key;
@@ -70,15 +114,9 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
     return last;
 }
 
-QTreeWidgetItem* RemoteTree::makeItem(const QString& key, const QString& text, const QString& imageKey) const
+RemoteTree::Node* RemoteTree::makeItem(const QString& key, const QString& text, const QString& imageKey) const
 {
-    auto* node = new QTreeWidgetItem;
-    node->setData(0, kKeyRole, key);
-    node->setData(0, kTextRole, text);
-    node->setData(0, kImageRole, imageKey);
-    node->setText(0, displayText(text));
-    node->setIcon(0, m_images ? m_images->icon(imageKey) : QIcon());
-    return node;
+    return new Node(m_images, key, text, imageKey);
 }
 
 bool RemoteTree::removeNode(const QString& key)
@@ -105,31 +143,28 @@ void RemoteTree::removeChildren(const QString& key)
 
 QString RemoteTree::nodeText(const QString& key) const
 {
-    const QTreeWidgetItem* node = item(key);
-    return node ? node->data(0, kTextRole).toString() : QString();
+    const Node* node = item(key);
+    return node ? node->text() : QString();
 }
 
 QString RemoteTree::nodeImage(const QString& key) const
 {
-    const QTreeWidgetItem* node = item(key);
-    return node ? node->data(0, kImageRole).toString() : QString();
+    const Node* node = item(key);
+    return node ? node->imageKey() : QString();
 }
 
 void RemoteTree::setNodeImage(const QString& key, const QString& imageKey)
 {
-    QTreeWidgetItem* node = item(key);
-    if (!node)
-        return;
-    node->setData(0, kImageRole, imageKey);
-    node->setIcon(0, m_images ? m_images->icon(imageKey) : QIcon());
+    if (Node* node = item(key))
+        node->setImageKey(imageKey);
 }
 
 QStringList RemoteTree::childKeys(const QString& key) const
 {
     QStringList keys;
-    if (const QTreeWidgetItem* node = item(key)) {
+    if (const Node* node = item(key)) {
         for (int i = 0; i < node->childCount(); ++i)
-            keys.append(node->child(i)->data(0, kKeyRole).toString());
+            keys.append(static_cast<const Node*>(node->child(i))->key());
     }
     return keys;
 }
@@ -152,14 +187,74 @@ QRect RemoteTree::nodeRect(const QString& key) const
 
 void RemoteTree::fitColumn()
 {
-    resizeColumnToContents(0);
-    setColumnWidth(0, qMax(columnWidth(0), viewport()->width()));
+    // Measuring a row through the style lays its text out, which for thousands of rows costs
+    // far more than the rest of a listing (and the view's own fit looks at 1,000 rows only).
+    // So every node's width is first estimated from a table of character widths; only the
+    // widest few by that estimate are measured exactly. Kerning moves a width by a pixel or
+    // two, which the margin of the candidates covers. The table keeps fractional widths: a
+    // name of forty narrow letters would be off by many pixels if each width were rounded.
+    const QFontMetricsF metrics(font());
+    std::array<qreal, 256> latin1{};
+    latin1.fill(-1);
+    QHash<char16_t, qreal> others;
+    const auto advance = [&](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < latin1.size()) {
+            qreal& width = latin1[u];
+            if (width < 0)
+                width = metrics.horizontalAdvance(c);
+            return width;
+        }
+        auto found = others.constFind(u);
+        if (found == others.cend())
+            found = others.insert(u, metrics.horizontalAdvance(c));
+        return *found;
+    };
+    struct Estimate {
+        qreal width;
+        const Node* node;
+    };
+    std::vector<Estimate> estimates;
+    estimates.reserve(m_nodes.size());
+    for (const Node* node : std::as_const(m_nodes)) {
+        const int steps = shownDepth(node);
+        if (steps < 0)
+            continue;
+        qreal width = indentation() * steps;
+        for (QChar c : node->shownText())
+            width += advance(c);
+        estimates.push_back({width, node});
+    }
+    constexpr size_t kMeasured = 32;
+    const size_t measured = std::min(kMeasured, estimates.size());
+    std::partial_sort(estimates.begin(), estimates.begin() + qsizetype(measured), estimates.end(),
+                      [](const Estimate& a, const Estimate& b) { return a.width > b.width; });
+    const qreal margin = 2 * metrics.maxWidth();
+    int widest = 0;
+    for (size_t i = 0; i < measured && estimates[i].width + margin >= estimates[0].width; ++i) {
+        const Node* node = estimates[i].node;
+        const QModelIndex index = indexFromItem(node);
+        widest = qMax(widest, indentation() * shownDepth(node) + sizeHintForIndex(index).width());
+    }
+    setColumnWidth(0, qMax(widest, viewport()->width()));
+}
+
+int RemoteTree::shownDepth(const QTreeWidgetItem* node) const
+{
+    // Top-level nodes sit one step in, where their line to the root is drawn.
+    int steps = rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* up = node->parent(); up; up = up->parent()) {
+        if (!up->isExpanded())
+            return -1;
+        ++steps;
+    }
+    return steps;
 }
 
 QString RemoteTree::selectedKey() const
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->data(0, kKeyRole).toString();
+    return selected.isEmpty() ? QString() : static_cast<const Node*>(selected.first())->key();
 }
 
 void RemoteTree::selectNode(const QString& key)
@@ -181,8 +276,7 @@ void RemoteTree::drawBranches(QPainter* painter, const QRect& rect, const QModel
 {
     // Dotted lines from each node to its parent's line, and down past the node to its next
     // sibling; never an expand button.
-    const QTreeWidgetItem* node = itemFromIndex(index);
-    if (!node)
+    if (!index.isValid())
         return;
     painter->save();
     QPen pen(palette().color(QPalette::Mid));
@@ -190,18 +284,17 @@ void RemoteTree::drawBranches(QPainter* painter, const QRect& rect, const QModel
     painter->setPen(pen);
     const int step = indentation();
     const int midY = rect.top() + rect.height() / 2;
-    auto hasNextSibling = [](const QTreeWidgetItem* n) {
-        const QTreeWidgetItem* p = n->parent();
-        const int count = p ? p->childCount() : n->treeWidget()->topLevelItemCount();
-        const int at = p ? p->indexOfChild(const_cast<QTreeWidgetItem*>(n)) : n->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(n));
-        return at + 1 < count;
+    // From the model's row numbers: searching a parent's children for the row would cost a
+    // pass over a folder of thousands for every row painted.
+    const auto hasNextSibling = [this](const QModelIndex& at) {
+        return at.row() + 1 < model()->rowCount(at.parent());
     };
     // The column of this node's own connector is the rightmost one in rect.
     int x = rect.right() - step / 2;
     painter->drawLine(x, midY, rect.right(), midY);
-    const bool isTop = !node->parent() && indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) == 0;
-    painter->drawLine(x, isTop ? midY : rect.top(), x, hasNextSibling(node) ? rect.bottom() : midY);
-    for (const QTreeWidgetItem* up = node->parent(); up; up = up->parent()) {
+    const bool isTop = !index.parent().isValid() && index.row() == 0;
+    painter->drawLine(x, isTop ? midY : rect.top(), x, hasNextSibling(index) ? rect.bottom() : midY);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
         x -= step;
         if (hasNextSibling(up))
             painter->drawLine(x, rect.top(), x, rect.bottom());
@@ -211,18 +304,25 @@ void RemoteTree::drawBranches(QPainter* painter, const QRect& rect, const QModel
 
 void RemoteTree::forgetSubtree(QTreeWidgetItem* node)
 {
-    m_nodes.remove(node->data(0, kKeyRole).toString());
+    m_nodes.remove(static_cast<const Node*>(node)->key());
     for (int i = 0; i < node->childCount(); ++i)
         forgetSubtree(node->child(i));
 }
 
 QString RemoteTree::displayText(const QString& text)
 {
+    // Control characters (C0, DEL and C1) would break the line; lone surrogates stand for
+    // bytes that are not text (a name in another encoding). Most names have neither and are
+    // shown as they are, without a copy.
+    const auto shownAsIs = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && !(u >= 0x7F && u < 0xA0) && !QChar::isSurrogate(u);
+    };
+    if (std::all_of(text.cbegin(), text.cend(), shownAsIs))
+        return text;
     QString shown = text;
     for (QChar& c : shown) {
-        // Control characters would break the line; lone surrogates stand for bytes that are
-        // not text (a name in another encoding).
-        if (c.category() == QChar::Other_Control || c.isSurrogate())
+        if (!shownAsIs(c))
             c = QChar(0xFFFD);
     }
     return shown;

@@ -44,7 +44,8 @@ public:
 
     // Where the node is drawn, in the view's viewport (empty when it is hidden or missing).
     QRect nodeRect(const QString& key) const;
-    // Widens the column to the longest text shown, so long paths scroll instead of being cut.
+    // Widens the column to the longest text shown (every node under open folders), so long
+    // paths scroll instead of being cut.
     void fitColumn();
 
     // The selected node's key, empty when none is selected.
@@ -60,15 +61,15 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
-    static constexpr int kKeyRole = Qt::UserRole;
-    static constexpr int kTextRole = Qt::UserRole + 1;
-    static constexpr int kImageRole = Qt::UserRole + 2;
+    class Node;
 
-    QTreeWidgetItem* item(const QString& key) const { return m_nodes.value(key); }
-    QTreeWidgetItem* makeItem(const QString& key, const QString& text, const QString& imageKey) const;
+    Node* item(const QString& key) const { return m_nodes.value(key); }
+    Node* makeItem(const QString& key, const QString& text, const QString& imageKey) const;
     void forgetSubtree(QTreeWidgetItem* item);
+    // How many indentation steps in the node is drawn; -1 while a folder above it is closed.
+    int shownDepth(const QTreeWidgetItem* node) const;
     static QString displayText(const QString& text);
 
     const ImageList* m_images = nullptr;
-    QHash<QString, QTreeWidgetItem*> m_nodes;
+    QHash<QString, Node*> m_nodes;
 };

@@ -26,6 +26,8 @@ private slots:
     void lineBecomesEntry_data();
     void lineBecomesEntry();
     void listingKeepsServerOrderAndSkipsGarbage();
+    void listingFedInPiecesParsesTheSame_data();
+    void listingFedInPiecesParsesTheSame();
     void namesSurviveTheRoundTrip_data();
     void namesSurviveTheRoundTrip();
     void controlBytesMakeANameUnsafe_data();
@@ -134,6 +136,56 @@ void TestFtpListing::listingKeepsServerOrderAndSkipsGarbage()
     QCOMPARE(mlsd.size(), size_t(2));
     QCOMPARE(mlsd[0].name, QStringLiteral("b"));
     QCOMPARE(mlsd[1].attributes, 16u);
+}
+
+void TestFtpListing::listingFedInPiecesParsesTheSame_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::newRow("unix, CR LF, last line without end")
+        << Format::List
+        << QByteArray("drwxr-xr-x   2 root root 4096 Dec 22 00:16 Zeta\r\n"
+                      "garbage\n\r\n"
+                      "-rw-r--r--   1 root root    1 Dec 22 00:16 caf\xc3\xa9 name\r\n"
+                      "-r--r--r--   1 root root    1 Dec 22 00:16 last");
+    QTest::newRow("mlsd, LF only, ends in a line end")
+        << Format::Mlsd
+        << QByteArray("type=dir;perm=el; Read only\ntype=file;perm=radfw; a.txt\n\ntype=file; b\xe9\n");
+}
+
+void TestFtpListing::listingFedInPiecesParsesTheSame()
+{
+    // A listing arrives in pieces of any size: a line, its CR LF or a UTF-8 sequence may be cut
+    // anywhere, and each cut must give what the whole listing gives.
+    QFETCH(Format, format);
+    QFETCH(QByteArray, listing);
+    const auto whole = FtpListing::parse(listing, format);
+    QVERIFY(whole.size() >= 3);
+    const auto same = [&](const std::vector<FtpFindData>& entries) {
+        if (entries.size() != whole.size())
+            return false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].rawName != whole[i].rawName || entries[i].attributes != whole[i].attributes)
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype cut = 0; cut <= listing.size(); ++cut) {
+        for (qsizetype second = cut; second <= listing.size(); ++second) {
+            FtpListing::Parser parser(format);
+            parser.feed(QByteArrayView(listing).first(cut));
+            parser.feed(QByteArrayView(listing).sliced(cut, second - cut));
+            parser.feed(QByteArrayView(listing).sliced(second));
+            QVERIFY2(same(parser.finish()), qPrintable(QStringLiteral("cut at %1 and %2").arg(cut).arg(second)));
+        }
+    }
+    // Byte by byte, and a parser used again after finish() starts afresh.
+    FtpListing::Parser parser(format);
+    for (char byte : listing)
+        parser.feed(QByteArrayView(&byte, 1));
+    QVERIFY(same(parser.finish()));
+    parser.feed(listing);
+    QVERIFY(same(parser.finish()));
 }
 
 void TestFtpListing::namesSurviveTheRoundTrip_data()

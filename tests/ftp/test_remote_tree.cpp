@@ -1,0 +1,95 @@
+#include "ftp/RemoteTree.h"
+
+#include "support/TestMain.h"
+
+#include <QHeaderView>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// The view's own measure of the widest row, over every row shown (not the 1,000 around the
+// visible ones it measures by default).
+class MeasuredTree : public RemoteTree {
+public:
+    int widestRow()
+    {
+        header()->setResizeContentsPrecision(-1);
+        return sizeHintForColumn(0);
+    }
+};
+
+} // namespace
+
+// The remote folder tree on its own: what a folder of thousands of entries looks like once
+// it is in the tree.
+class TestRemoteTree : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnFitsTheWidestShownNode_data();
+    void columnFitsTheWidestShownNode();
+    void nodesShowTheirTextWithoutControlCharacters();
+};
+
+void TestRemoteTree::columnFitsTheWidestShownNode_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("longAt");
+    QTest::addColumn<QString>("longName");
+    QTest::newRow("short folder, long name last") << 20 << 19 << QStringLiteral("a much longer name than the rest.txt");
+    QTest::newRow("long name far past the first thousand rows") << 4000 << 3200 << QStringLiteral("longer than any other.dat");
+    // Narrow letters: more characters than the widest entry, fewer pixels.
+    QTest::newRow("many narrow letters lose to few wide ones") << 50 << 10 << QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiil");
+    QTest::newRow("every name as wide as the next") << 3000 << -1 << QString();
+}
+
+void TestRemoteTree::columnFitsTheWidestShownNode()
+{
+    QFETCH(int, entries);
+    QFETCH(int, longAt);
+    QFETCH(QString, longName);
+
+    MeasuredTree tree;
+    tree.resize(200, 300);
+    tree.show();
+    const QString root = QStringLiteral("127.0.0.1");
+    QVERIFY(tree.addNode(QString(), root, root, QStringLiteral("root")));
+    QList<RemoteTree::NewNode> children;
+    for (int i = 0; i < entries; ++i) {
+        const QString name = i == longAt ? longName : QStringLiteral("WWWW%1.dat").arg(i, 6, 10, QLatin1Char('0'));
+        const QString key = root + QLatin1Char('/') + name;
+        children.append({key, key, QStringLiteral("leaf")});
+    }
+    // A deeper node under a closed folder is not shown and does not widen the column.
+    QVERIFY(!tree.addChildren(root, children).isEmpty());
+    const QString closed = children.first().key;
+    const QString hidden = closed + QStringLiteral("/a hidden node whose path is by far the longest of them all");
+    QVERIFY(tree.addNode(closed, hidden, hidden, QStringLiteral("leaf")));
+    tree.ensureVisible(children.last().key);
+
+    tree.fitColumn();
+    const int widest = tree.widestRow();
+    QVERIFY2(tree.columnWidth(0) >= widest, qPrintable(QStringLiteral("column %1, widest row %2").arg(tree.columnWidth(0)).arg(widest)));
+    QCOMPARE(tree.columnWidth(0), qMax(widest, tree.viewport()->width()));
+}
+
+void TestRemoteTree::nodesShowTheirTextWithoutControlCharacters()
+{
+    RemoteTree tree;
+    const QString plain = QStringLiteral("127.0.0.1/caf\u00e9 \u00fcber.txt");
+    const QString hostile = QStringLiteral("127.0.0.1/a") + QChar(0x0A) + QStringLiteral("b") + QChar(0x85)
+        + QChar(0x7F) + QChar(0xDC80) + QStringLiteral(".txt");
+    QVERIFY(tree.addNode(QString(), plain, plain, QStringLiteral("leaf")));
+    QVERIFY(tree.addNode(QString(), hostile, hostile, QStringLiteral("leaf")));
+    QCOMPARE(tree.topLevelItem(0)->text(0), plain);
+    const QString replaced = QStringLiteral("127.0.0.1/a\uFFFDb\uFFFD\uFFFD\uFFFD.txt");
+    QCOMPARE(tree.topLevelItem(1)->text(0), replaced);
+    // The node keeps the text exactly as given; only what is drawn changes.
+    QCOMPARE(tree.nodeText(hostile), hostile);
+    tree.setNodeImage(hostile, QStringLiteral("open"));
+    QCOMPARE(tree.nodeImage(hostile), QStringLiteral("open"));
+    QCOMPARE(tree.topLevelItem(1)->text(0), replaced);
+}
+
+VR_TEST_MAIN(TestRemoteTree)
+#include "test_remote_tree.moc"
