@@ -25,15 +25,29 @@ work=$(mktemp -d "$BENCH_WORKDIR/startup.XXXXXX")
 # the configuration window is what it shows first. Its address is never contacted here.
 bench_program_folder "$work/program" "$build" 127.0.0.150
 
-hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$work/startup.json" \
-  -n remote "$tools/mapwait 'Vimbra Remote v2.0: Configuration' $work/program/vimbra-remote" \
-  -n minimal "$tools/mapwait 'Minimal Qt window' $tools/minimal_window" \
-  -n form "$tools/mapwait 'Minimal Qt window' $tools/minimal_window --form" >&2
+# In rounds, each program in turn and the order turned round each round, so that the machine
+# drifting during the run (it does, by several milliseconds) weighs on all three alike.
+rounds=$(( runs < 5 ? 1 : 5 ))
+per_round=$(( (runs + rounds - 1) / rounds ))
+remote=(-n remote "$tools/mapwait 'Vimbra Remote v2.0: Configuration' $work/program/vimbra-remote")
+minimal=(-n minimal "$tools/mapwait 'Minimal Qt window' $tools/minimal_window")
+form=(-n form "$tools/mapwait 'Minimal Qt window' $tools/minimal_window --form")
+for round in $(seq "$rounds"); do
+  case $(( round % 3 )) in
+    1) order=("${remote[@]}" "${minimal[@]}" "${form[@]}") ;;
+    2) order=("${minimal[@]}" "${form[@]}" "${remote[@]}") ;;
+    0) order=("${form[@]}" "${remote[@]}" "${minimal[@]}") ;;
+  esac
+  hyperfine -N --style none --warmup 2 --runs "$per_round" --export-json "$work/startup-$round.json" \
+    "${order[@]}" >&2
+done
 
 times() {
-  /usr/bin/python3 -c 'import json, sys
-r = {x["command"]: x["times"] for x in json.load(open(sys.argv[1]))["results"]}
-print(" ".join("%.2f" % (t * 1000) for t in r[sys.argv[2]]))' "$work/startup.json" "$1"
+  /usr/bin/python3 -c 'import glob, json, sys
+t = []
+for path in sorted(glob.glob(sys.argv[1] + "/startup-*.json")):
+    t += [x["times"] for x in json.load(open(path))["results"] if x["command"] == sys.argv[2]][0]
+print(" ".join("%.2f" % (s * 1000) for s in t))' "$work" "$1"
 }
 bench_figure "start to configuration window shown" ms "$(times remote)" "$(times minimal)" \
   ours/peer "<=" 1.5 "peer: a minimal Qt Widgets program showing one window"

@@ -101,6 +101,7 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
         return QString();
     QList<QTreeWidgetItem*> items;
     items.reserve(nodes.size());
+    m_nodes.reserve(m_nodes.size() + nodes.size());
     QString last;
     for (const NewNode& node : nodes) {
         if (node.key.isEmpty() || m_nodes.contains(node.key))
@@ -213,17 +214,31 @@ void RemoteTree::fitColumn()
     struct Estimate {
         qreal width;
         const Node* node;
+        int steps;
+    };
+    struct Shown {
+        const Node* node;
+        int steps; // indentation steps in from the left
     };
     std::vector<Estimate> estimates;
     estimates.reserve(m_nodes.size());
-    for (const Node* node : std::as_const(m_nodes)) {
-        const int steps = shownDepth(node);
-        if (steps < 0)
-            continue;
-        qreal width = indentation() * steps;
-        for (QChar c : node->shownText())
+    // Top-level nodes sit one step in, where their line to the root is drawn. Only the nodes
+    // under open folders are shown, so a closed folder's subtree is not walked.
+    std::vector<Shown> pending;
+    const int topSteps = rootIsDecorated() ? 1 : 0;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending.push_back({static_cast<const Node*>(topLevelItem(i)), topSteps});
+    while (!pending.empty()) {
+        const Shown shown = pending.back();
+        pending.pop_back();
+        qreal width = indentation() * shown.steps;
+        for (QChar c : shown.node->shownText())
             width += advance(c);
-        estimates.push_back({width, node});
+        estimates.push_back({width, shown.node, shown.steps});
+        if (shown.node->childCount() > 0 && shown.node->isExpanded()) {
+            for (int i = shown.node->childCount() - 1; i >= 0; --i)
+                pending.push_back({static_cast<const Node*>(shown.node->child(i)), shown.steps + 1});
+        }
     }
     constexpr size_t kMeasured = 32;
     const size_t measured = std::min(kMeasured, estimates.size());
@@ -232,23 +247,10 @@ void RemoteTree::fitColumn()
     const qreal margin = 2 * metrics.maxWidth();
     int widest = 0;
     for (size_t i = 0; i < measured && estimates[i].width + margin >= estimates[0].width; ++i) {
-        const Node* node = estimates[i].node;
-        const QModelIndex index = indexFromItem(node);
-        widest = qMax(widest, indentation() * shownDepth(node) + sizeHintForIndex(index).width());
+        const QModelIndex index = indexFromItem(estimates[i].node);
+        widest = qMax(widest, indentation() * estimates[i].steps + sizeHintForIndex(index).width());
     }
     setColumnWidth(0, qMax(widest, viewport()->width()));
-}
-
-int RemoteTree::shownDepth(const QTreeWidgetItem* node) const
-{
-    // Top-level nodes sit one step in, where their line to the root is drawn.
-    int steps = rootIsDecorated() ? 1 : 0;
-    for (const QTreeWidgetItem* up = node->parent(); up; up = up->parent()) {
-        if (!up->isExpanded())
-            return -1;
-        ++steps;
-    }
-    return steps;
 }
 
 QString RemoteTree::selectedKey() const

@@ -66,8 +66,6 @@ private:
     Node* item(const QString& key) const { return m_nodes.value(key); }
     Node* makeItem(const QString& key, const QString& text, const QString& imageKey) const;
     void forgetSubtree(QTreeWidgetItem* item);
-    // How many indentation steps in the node is drawn; -1 while a folder above it is closed.
-    int shownDepth(const QTreeWidgetItem* node) const;
     static QString displayText(const QString& text);
 
     const ImageList* m_images = nullptr;
