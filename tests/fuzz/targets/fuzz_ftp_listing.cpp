@@ -1,7 +1,8 @@
 // The FTP listing parser against arbitrary server output, in both listing forms: no fault,
 // every entry has a name and one of the four attribute values, a name keeps the exact bytes
 // the server sent (so the name the tree shows fetches that very file), and a name holding
-// control bytes is always marked unsafe.
+// control bytes is always marked unsafe. Fed in pieces, as it arrives from the server, the
+// listing gives the very entries it gives whole.
 
 #include "FuzzCheck.h"
 
@@ -32,6 +33,28 @@ void checkEntries(const std::vector<FtpFindData>& entries, const QByteArray& lis
     }
 }
 
+bool sameEntries(const std::vector<FtpFindData>& a, const std::vector<FtpFindData>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].rawName != b[i].rawName || a[i].attributes != b[i].attributes || a[i].unsafe != b[i].unsafe)
+            return false;
+    }
+    return true;
+}
+
+void checkPieces(const QByteArray& listing, FtpListing::Format format, const std::vector<FtpFindData>& whole)
+{
+    // Piece sizes from the data itself, 1 to 16 bytes, so that the fuzzer steers the cuts.
+    FtpListing::Parser parser(format);
+    for (qsizetype at = 0, step = 0; at < listing.size(); at += step) {
+        step = qMin<qsizetype>(listing.size() - at, 1 + (uchar(listing[at]) & 0x0F));
+        parser.feed(QByteArrayView(listing).sliced(at, step));
+    }
+    FUZZ_CHECK(sameEntries(parser.finish(), whole));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
@@ -39,8 +62,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray listing(reinterpret_cast<const char*>(data), qsizetype(size));
-    checkEntries(FtpListing::parse(listing, FtpListing::Format::List), listing);
-    checkEntries(FtpListing::parse(listing, FtpListing::Format::Mlsd), listing);
+    for (const auto format : {FtpListing::Format::List, FtpListing::Format::Mlsd}) {
+        const auto whole = FtpListing::parse(listing, format);
+        checkEntries(whole, listing);
+        checkPieces(listing, format, whole);
+    }
     // Any bytes, not only whole names, survive the way to the window's text and back.
     FUZZ_CHECK(FtpNames::toWire(FtpNames::fromWire(listing)) == listing);
     return 0;
