@@ -12,8 +12,7 @@
 #include "remote/RemoteWindow.h"
 #include "settings/SettingsFile.h"
 #include "support/SettingsFixture.h"
-#include "support/ConsoleSimulator.h"
-#include "support/ProgramFolder.h"
+#include "support/PanelRig.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -53,30 +52,18 @@ private:
         return qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
     }
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<ConsoleSimulator> m_sim;
+    std::unique_ptr<PanelRig> m_rig;
 };
 
 void TestLogWindow::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeConsoleAddress(kSimAddress);
-    m_sim = std::make_unique<ConsoleSimulator>(kSimAddress);
-    QVERIFY2(m_sim->start(), qPrintable(m_sim->standardError()));
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-    windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+    m_rig = std::make_unique<PanelRig>(kSimAddress);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->simulator().standardError()));
 }
 
 void TestLogWindow::cleanup()
 {
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.close(QStringLiteral("xbox_status"));
-    windows.close(QStringLiteral("vimbra_remote"));
-    windows.unregisterAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_sim.reset();
-    m_folder.reset();
+    m_rig.reset();
 }
 
 void TestLogWindow::loadingHiddenRequestsTheLogPageOnce()
@@ -90,7 +77,7 @@ void TestLogWindow::loadingHiddenRequestsTheLogPageOnce()
     QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));
     // The hidden browser has been sent nowhere yet.
     QCOMPARE(log->XboxControl->requestedUrl(), QString());
-    QCOMPARE(m_sim->requestLog(), QStringList{QStringLiteral("GET /log.html")});
+    QCOMPARE(m_rig->simulator().requestLog(), QStringList{QStringLiteral("GET /log.html")});
 
     // Loading an open window again runs nothing again.
     QCOMPARE(loadLog(), log);

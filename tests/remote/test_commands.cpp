@@ -10,9 +10,7 @@
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
 #include "settings/SettingsFile.h"
-#include "support/SettingsFixture.h"
-#include "support/ConsoleSimulator.h"
-#include "support/ProgramFolder.h"
+#include "support/PanelRig.h"
 #include "support/TestMain.h"
 
 #include <QNetworkAccessManager>
@@ -55,30 +53,18 @@ private:
         return WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status"));
     }
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<ConsoleSimulator> m_sim;
+    std::unique_ptr<PanelRig> m_rig;
 };
 
 void TestCommands::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeConsoleAddress(kSimAddress);
-    m_sim = std::make_unique<ConsoleSimulator>(kSimAddress);
-    QVERIFY2(m_sim->start(), qPrintable(m_sim->standardError()));
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-    windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+    m_rig = std::make_unique<PanelRig>(kSimAddress);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->simulator().standardError()));
 }
 
 void TestCommands::cleanup()
 {
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.close(QStringLiteral("xbox_status"));
-    windows.close(QStringLiteral("vimbra_remote"));
-    windows.unregisterAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_sim.reset();
-    m_folder.reset();
+    m_rig.reset();
 }
 
 RemoteWindow* TestCommands::connectedRemote()
@@ -90,24 +76,24 @@ RemoteWindow* TestCommands::connectedRemote()
     remote->show();
     // What a successful echo leaves behind; the page itself comes from the console.
     remote->EchoOk = true;
-    remote->XboxControl->Navigate(m_sim->url(QStringLiteral("/status.html")));
+    remote->XboxControl->Navigate(m_rig->simulator().url(QStringLiteral("/status.html")));
     QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return remote->ExpandState == 1 && remote->LblOpenTray->isEnabled(); }, 10000))
         return nullptr;
     if (remote->LblConnectionStatus->caption() != kConnected)
         return nullptr;
-    m_sim->clearRequestLog();
+    m_rig->simulator().clearRequestLog();
     return remote;
 }
 
 QStringList TestCommands::getsSoFar()
 {
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(m_sim->url(kMarker.mid(4))))));
-    if (!m_sim->waitForRequest(kMarker))
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(m_rig->simulator().url(kMarker.mid(4))))));
+    if (!m_rig->simulator().waitForRequest(kMarker))
         return {QStringLiteral("the marker request never arrived")};
     QStringList gets;
-    for (const QString& line : m_sim->requestLog()) {
+    for (const QString& line : m_rig->simulator().requestLog()) {
         if (line.startsWith(QLatin1String("GET ")) && line != kMarker)
             gets << line;
     }
@@ -145,7 +131,7 @@ void TestCommands::commandRequestsExactlyItsPages()
         expected << QStringLiteral("GET /log.html");
     expected.sort();
     for (const QString& line : expected)
-        QVERIFY2(m_sim->waitForRequest(line), qPrintable(line));
+        QVERIFY2(m_rig->simulator().waitForRequest(line), qPrintable(line));
     QCOMPARE(getsSoFar(), expected);
 
     LogWindow* log = logWindow();
@@ -190,8 +176,8 @@ void TestCommands::twoTrayClicksRecreateTheHiddenLogWindow()
     const QStringList expected{QStringLiteral("GET /log.html"), QStringLiteral("GET /log.html"),
                                QStringLiteral("GET /trayclose.html"), QStringLiteral("GET /trayeject.html")};
     for (const QString& line : expected)
-        QVERIFY2(m_sim->waitForRequest(line), qPrintable(line));
-    QTRY_COMPARE(m_sim->requestLog().count(QStringLiteral("GET /log.html")), 2);
+        QVERIFY2(m_rig->simulator().waitForRequest(line), qPrintable(line));
+    QTRY_COMPARE(m_rig->simulator().requestLog().count(QStringLiteral("GET /log.html")), 2);
     QCOMPARE(getsSoFar(), expected);
 }
 
@@ -209,7 +195,7 @@ void TestCommands::trayClickTakesAwayAShownLogWindow()
     LogWindow* hidden = logWindow();
     QVERIFY(hidden);
     QVERIFY(!hidden->isVisible());
-    QVERIFY(m_sim->waitForRequest(QStringLiteral("GET /trayeject.html")));
+    QVERIFY(m_rig->simulator().waitForRequest(QStringLiteral("GET /trayeject.html")));
 }
 
 VR_TEST_MAIN(TestCommands)

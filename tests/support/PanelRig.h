@@ -1,0 +1,59 @@
+#pragma once
+
+#include "log/LogWindow.h"
+#include "platform/WindowRegistry.h"
+#include "remote/RemoteWindow.h"
+#include "support/ConsoleSimulator.h"
+#include "support/ProgramFolder.h"
+#include "support/SettingsFixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <memory>
+
+// The remote's panel and its log window as the program registers them, in a fresh program
+// folder whose settings name a simulated console on `address`. Header-only: only the tests
+// that link the panel and the log window use it. Ending it closes both windows, forgets the
+// registrations and stops the console.
+class PanelRig {
+public:
+    explicit PanelRig(const QString& address)
+        : m_folder(std::make_unique<ProgramFolder>())
+    {
+        writeConsoleAddress(address);
+        m_sim = std::make_unique<ConsoleSimulator>(address);
+    }
+
+    ~PanelRig()
+    {
+        WindowRegistry& windows = WindowRegistry::instance();
+        windows.close(QStringLiteral("xbox_status"));
+        windows.close(QStringLiteral("vimbra_remote"));
+        windows.unregisterAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_sim.reset();
+        m_folder.reset();
+    }
+
+    PanelRig(const PanelRig&) = delete;
+    PanelRig& operator=(const PanelRig&) = delete;
+
+    // Starts the console and registers the two windows; false (see the simulator's standard
+    // error) when the console did not come up.
+    bool start()
+    {
+        if (!m_sim->start())
+            return false;
+        WindowRegistry& windows = WindowRegistry::instance();
+        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+        windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+        return true;
+    }
+
+    ConsoleSimulator& simulator() { return *m_sim; }
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ConsoleSimulator> m_sim;
+};
