@@ -24,6 +24,23 @@ struct ProcessFigures {
     // The descriptors a leak would pile up: all but the thread wakeups.
     int lasting() const { return descriptors - wakeups; }
 
+    // Built with AddressSanitizer, whose quarantine of freed memory makes resident sizes
+    // meaningless as a measure of what the program keeps.
+    static constexpr bool underAddressSanitizer()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return true;
+#else
+        return false;
+#endif
+#else
+        return false;
+#endif
+    }
+
     static ProcessFigures now()
     {
         ProcessFigures figures;

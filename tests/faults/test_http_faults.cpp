@@ -112,9 +112,13 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(!remote->XboxControl->failure().isEmpty());
     // Memory: the page was never held whole (the control keeps at most 8 MiB of a page).
+    // AddressSanitizer holds freed memory back to catch late uses (256 MiB by default), so
+    // there the resident size grows with everything read and says nothing of what is kept;
+    // the plain build checks the bound.
     const ProcessFigures after = ProcessFigures::now();
     qInfo("%s: before %s, after %s", QTest::currentDataTag(), qPrintable(before.text()), qPrintable(after.text()));
-    QVERIFY2(after.residentKiB - before.residentKiB < 48 * 1024, qPrintable(after.text()));
+    if (!ProcessFigures::underAddressSanitizer())
+        QVERIFY2(after.residentKiB - before.residentKiB < 48 * 1024, qPrintable(after.text()));
 
     // The remote stays usable: against a sound dashboard the next check connects.
     sim.stop();

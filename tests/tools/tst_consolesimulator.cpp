@@ -175,13 +175,15 @@ void TestConsoleSimulator::hugeStatusPageArrivesWhole() {
 }
 
 void TestConsoleSimulator::rebootRefusesConnectionsThenServesAgain() {
-  ConsoleSimulator sim(ConsoleSimulator::unusedAddress(), withFreePort({"--reboot-seconds", "1"}));
+  // Three seconds down: each request here sets up a network manager of its own, which under
+  // the sanitizers can take most of a second, and a shorter outage fell between two of them.
+  ConsoleSimulator sim(ConsoleSimulator::unusedAddress(), withFreePort({"--reboot-seconds", "3"}));
   QVERIFY(sim.start());
   QCOMPARE(get(sim.url(QStringLiteral("/reboot.html"))).status, 200);
   const QString status = sim.url(QStringLiteral("/status.html"));
   QTRY_COMPARE_WITH_TIMEOUT(int(get(status).error), int(QNetworkReply::ConnectionRefusedError),
                             5000);
-  QTRY_COMPARE_WITH_TIMEOUT(get(status).status, 200, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(get(status).status, 200, 15000);
 }
 
 void TestConsoleSimulator::headersAreRecordedOnlyWhenAsked() {
