@@ -206,6 +206,14 @@ void BrowserControl::fail(const QString& what)
     Q_EMIT navigationFinished(false);
 }
 
+int BrowserControl::requestsUnderWay()
+{
+    int count = 0;
+    for (const QNetworkReply* reply : network()->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        count += reply->isFinished() ? 0 : 1;
+    return count;
+}
+
 void BrowserControl::abandon()
 {
     m_deadline.stop();

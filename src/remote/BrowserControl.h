@@ -53,6 +53,9 @@ public:
     static QString errorTitle();
     // The title LocationName gives before the first page and while one loads.
     static QString blankTitle();
+    // Requests sent by any control that have not ended yet, abandoned ones included (they end
+    // on their own: see abandon()).
+    static int requestsUnderWay();
 
 Q_SIGNALS:
     // A navigation ended, loaded or failed (tests and the log window's display use it).

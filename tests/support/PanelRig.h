@@ -2,6 +2,7 @@
 
 #include "log/LogWindow.h"
 #include "platform/WindowRegistry.h"
+#include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 
 #include <memory>
 
@@ -33,6 +35,11 @@ public:
         windows.unregisterAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sim.reset();
+        // A request the closed windows abandoned ends once the console is gone; one still
+        // under way when the test program ends leaves the network library's thread with
+        // objects it never frees, which the leak checker reports.
+        QTest::qWaitFor([] { return BrowserControl::requestsUnderWay() == 0; }, 20000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_folder.reset();
     }
 
