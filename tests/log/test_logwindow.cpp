@@ -15,7 +15,6 @@
 #include "support/PanelRig.h"
 #include "support/TestMain.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -108,7 +107,7 @@ void TestLogWindow::showsTheLogPageCentred()
 
     const QString text = log->WebBrowser->shownText();
     QVERIFY2(text.contains(QStringLiteral("Dashboard started, version 2.0")), qPrintable(text.left(300)));
-    QVERIFY(log->grab().save(QDir::current().filePath(QStringLiteral("log-window.png"))));
+    QVERIFY(log->grab().save(ProgramFolder::screenshotPath(QStringLiteral("log-window.png"))));
 }
 
 void TestLogWindow::unreachableConsoleShowsWhatFailed()
