@@ -14,8 +14,8 @@
 // nodes without building each one's display text and icon first.
 class RemoteTree::Node final : public QTreeWidgetItem {
 public:
-    Node(const ImageList* images, const QString& key, const QString& text, const QString& imageKey)
-        : m_images(images), m_key(key), m_text(text), m_imageKey(imageKey)
+    Node(const QString& key, const QString& text, const QString& imageKey)
+        : m_key(key), m_text(text), m_imageKey(imageKey)
     {
     }
 
@@ -39,13 +39,15 @@ public:
     {
         if (column == 0 && role == Qt::DisplayRole)
             return shownText();
-        if (column == 0 && role == Qt::DecorationRole)
-            return m_images ? m_images->icon(m_imageKey) : QIcon();
+        if (column == 0 && role == Qt::DecorationRole) {
+            // The tree's image list of the moment: nodes only ever live in a RemoteTree.
+            const auto* tree = static_cast<const RemoteTree*>(treeWidget());
+            return tree && tree->m_images ? tree->m_images->icon(m_imageKey) : QIcon();
+        }
         return QTreeWidgetItem::data(column, role);
     }
 
 private:
-    const ImageList* m_images;
     QString m_key, m_text, m_imageKey;
     mutable QString m_shown;
 };
@@ -73,6 +75,7 @@ void RemoteTree::setImageList(const ImageList* images)
     m_images = images;
     if (images)
         setIconSize(images->imageSize());
+    viewport()->update(); // nodes take their pictures from the list when drawn
 }
 
 bool RemoteTree::addNode(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey)
@@ -85,7 +88,7 @@ bool RemoteTree::addNode(const QString& parentKey, const QString& key, const QSt
         if (!parentItem)
             return false;
     }
-    Node* node = makeItem(key, text, imageKey);
+    auto* node = new Node(key, text, imageKey);
     if (parentItem)
         parentItem->addChild(node);
     else
@@ -106,18 +109,13 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
     for (const NewNode& node : nodes) {
         if (node.key.isEmpty() || m_nodes.contains(node.key))
             continue;
-        Node* made = makeItem(node.key, node.text, node.imageKey);
+        auto* made = new Node(node.key, node.text, node.imageKey);
         m_nodes.insert(node.key, made);
         items.append(made);
         last = node.key;
     }
     parentItem->addChildren(items);
     return last;
-}
-
-RemoteTree::Node* RemoteTree::makeItem(const QString& key, const QString& text, const QString& imageKey) const
-{
-    return new Node(m_images, key, text, imageKey);
 }
 
 bool RemoteTree::removeNode(const QString& key)

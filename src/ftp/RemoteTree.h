@@ -64,7 +64,6 @@ private:
     class Node;
 
     Node* item(const QString& key) const { return m_nodes.value(key); }
-    Node* makeItem(const QString& key, const QString& text, const QString& imageKey) const;
     void forgetSubtree(QTreeWidgetItem* item);
     static QString displayText(const QString& text);
 
