@@ -267,8 +267,20 @@ class ConsoleFS(AbstractedFS):
         except OSError:
             folder = None
         try:
-            yield from self._mlsx_lines(basedir, folder, listing, permdir, permfile, show, timefunc,
-                                        errors, ignore_err)
+            for name in listing:
+                try:
+                    if folder is not None:
+                        st = os.stat(name, dir_fd=folder)
+                    else:
+                        st = self.stat(os.path.join(basedir, name))
+                except OSError:
+                    if ignore_err:
+                        continue
+                    raise
+                entry_perms = permdir if stat.S_ISDIR(st.st_mode) else permfile
+                if not st.st_mode & stat.S_IWUSR:
+                    entry_perms = "".join(p for p in entry_perms if p not in "adfmwMTcp")
+                yield _mlsx_line(name, st, entry_perms, show, timefunc).encode("utf8", errors)
         finally:
             if folder is not None:
                 os.close(folder)
@@ -277,42 +289,31 @@ class ConsoleFS(AbstractedFS):
             for name in UNSAFE_LISTED_ONLY:
                 yield b"type=file;size=5;perm=radfw; " + name + b"\r\n"
 
-    def _mlsx_lines(self, basedir, folder, listing, permdir, permfile, show, timefunc, errors, ignore_err):
-        for name in listing:
-            try:
-                if folder is not None:
-                    st = os.stat(name, dir_fd=folder)
-                else:
-                    st = self.stat(os.path.join(basedir, name))
-            except OSError:
-                if ignore_err:
-                    continue
-                raise
-            isdir = stat.S_ISDIR(st.st_mode)
-            entry_perms = permdir if isdir else permfile
-            if not st.st_mode & stat.S_IWUSR:
-                entry_perms = "".join(p for p in entry_perms if p not in "adfmwMTcp")
-            parts = []
-            if show["create"]:
-                parts.append(_mlsx_time("create", timefunc, st.st_ctime))
-            if show["modify"]:
-                parts.append(_mlsx_time("modify", timefunc, st.st_mtime))
-            if show["perm"]:
-                parts.append("perm=%s;" % entry_perms)
-            if show["size"]:
-                parts.append("size=%d;" % st.st_size)
-            if show["type"]:
-                parts.append("type=%s;" % (("cdir" if name == "." else "pdir" if name == ".." else "dir")
-                                           if isdir else "file"))
-            if show["unique"]:
-                parts.append("unique=%xg%x;" % (st.st_dev, st.st_ino))
-            if show["unix.gid"]:
-                parts.append("unix.gid=%d;" % st.st_gid)
-            if show["unix.mode"]:
-                parts.append("unix.mode=%s;" % oct(st.st_mode & 511))
-            if show["unix.uid"]:
-                parts.append("unix.uid=%d;" % st.st_uid)
-            yield ("%s %s\r\n" % ("".join(parts), name)).encode("utf8", errors)
+
+def _mlsx_line(name, st, perms, show, timefunc):
+    """One MLSD/MLST line: the facts `show` asks for, sorted by name as pyftpdlib sorts them."""
+    isdir = stat.S_ISDIR(st.st_mode)
+    parts = []
+    if show["create"]:
+        parts.append(_mlsx_time("create", timefunc, st.st_ctime))
+    if show["modify"]:
+        parts.append(_mlsx_time("modify", timefunc, st.st_mtime))
+    if show["perm"]:
+        parts.append("perm=%s;" % perms)
+    if show["size"]:
+        parts.append("size=%d;" % st.st_size)
+    if show["type"]:
+        parts.append("type=%s;" % (("cdir" if name == "." else "pdir" if name == ".." else "dir")
+                                   if isdir else "file"))
+    if show["unique"]:
+        parts.append("unique=%xg%x;" % (st.st_dev, st.st_ino))
+    if show["unix.gid"]:
+        parts.append("unix.gid=%d;" % st.st_gid)
+    if show["unix.mode"]:
+        parts.append("unix.mode=%s;" % oct(st.st_mode & 511))
+    if show["unix.uid"]:
+        parts.append("unix.uid=%d;" % st.st_uid)
+    return "%s %s\r\n" % ("".join(parts), name)
 
 
 def _mlsx_time(fact, timefunc, seconds):
