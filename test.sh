@@ -3,7 +3,7 @@
 # builds, then runs the suite with what the tests need around it — a private D-Bus session
 # with an unlocked gnome-keyring (the credential-store tests), an Xvfb server with a window
 # manager (the few tests that need a real X server), and ports 80/21 and ICMP on loopback
-# (as root directly, otherwise inside a private user and network namespace).
+# (always inside a private network namespace; for an ordinary user a private user namespace too).
 #
 #   ./test.sh                 build in build/ and run all tests
 #   ./test.sh --sanitize      the same with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
@@ -30,11 +30,13 @@ if [ "${VR_INSIDE_TEST_ENV:-}" != 1 ]; then
   cmake --build "$build" -j "$(nproc)"
   export VR_TEST_BUILD="$build"
   export VR_INSIDE_TEST_ENV=1
-  if [ "$(id -u)" -ne 0 ]; then
-    # Ports below 1024, raw ICMP and network namespaces need privileges: a private user and
-    # network namespace gives them without touching the machine's own network.
-    exec unshare --user --map-root-user --net -- bash -c 'ip link set lo up && exec "$0" -- "$@"' "$0" "${ctest_args[@]}"
-  fi
+  # The suite runs in a network namespace of its own, where only loopback exists: its
+  # simulated consoles on ports 80 and 21 can never meet the machine's own network or another
+  # run of the suite beside it. Ports below 1024 and raw ICMP need privileges, which a private
+  # user namespace gives to an ordinary user.
+  namespace=(unshare --net)
+  [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --net)
+  exec "${namespace[@]}" -- bash -c 'ip link set lo up && exec "$0" -- "$@"' "$0" "${ctest_args[@]}"
 fi
 build="${VR_TEST_BUILD:-$build}"
 
