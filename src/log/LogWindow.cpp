@@ -4,9 +4,9 @@
 #include "platform/Label.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
+#include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "remote/StatusPage.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 

@@ -1,6 +1,6 @@
 #include "remote/BrowserControl.h"
 
-#include "remote/PageTitle.h"
+#include "platform/PageTitle.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -2,8 +2,8 @@
 #include "remote/RemoteWindow.h"
 
 #include "platform/WindowRegistry.h"
+#include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
-#include "remote/StatusPage.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "probe/Ping.h"
+#include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
-#include "remote/StatusPage.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/Topmost.h"
+#include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
-#include "remote/StatusPage.h"
 
 namespace {
 constexpr int kStepTwips = 100;

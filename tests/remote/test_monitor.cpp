@@ -12,15 +12,15 @@
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "probe/EchoTestHost.h"
+#include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "remote/StatusPage.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
-#include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
+#include "support/SettingsFixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "remote/PageTitle.h"
+#include "platform/PageTitle.h"
 
 #include <QGuiApplication>
 

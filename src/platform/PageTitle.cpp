@@ -1,4 +1,4 @@
-#include "remote/PageTitle.h"
+#include "platform/PageTitle.h"
 
 #include <QStringDecoder>
 #include <QTextDocument>
