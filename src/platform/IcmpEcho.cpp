@@ -89,7 +89,8 @@ IcmpEcho IcmpEcho::open()
 
 IcmpEcho::IcmpEcho(IcmpEcho&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_kind(std::exchange(other.m_kind, Kind::None)),
-      m_identifier(other.m_identifier), m_sequence(other.m_sequence)
+      m_identifier(other.m_identifier), m_replyIdentifier(other.m_replyIdentifier),
+      m_sequence(other.m_sequence)
 {
 }
 
@@ -100,6 +101,7 @@ IcmpEcho& IcmpEcho::operator=(IcmpEcho&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_kind = std::exchange(other.m_kind, Kind::None);
         m_identifier = other.m_identifier;
+        m_replyIdentifier = other.m_replyIdentifier;
         m_sequence = other.m_sequence;
     }
     return *this;
@@ -125,39 +127,10 @@ IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, in
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     QElapsedTimer roundTrip;
     roundTrip.start();
-    if (m_fd < 0 || data.size() > kLargestDatagram)
+    const std::optional<std::uint16_t> sequence = sendRequest(address, data);
+    if (!sequence)
         return {};
 
-    const std::uint16_t sequence = htons(++m_sequence);
-    QByteArray packet(kIcmpHeaderSize, '\0');
-    packet[0] = char(kEchoRequest);
-    std::uint16_t identifier = htons(m_identifier);
-    std::memcpy(packet.data() + 4, &identifier, 2);
-    std::memcpy(packet.data() + 6, &sequence, 2);
-    packet += data;
-    // The kernel fills in the checksum and identifier of a datagram socket's echo itself.
-    const std::uint16_t checksum =
-        internetChecksum(reinterpret_cast<const unsigned char*>(packet.constData()), packet.size());
-    std::memcpy(packet.data() + 2, &checksum, 2);
-
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = address;
-    if (::sendto(m_fd, packet.constData(), packet.size(), MSG_DONTWAIT,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != packet.size())
-        return {};
-
-    if (m_kind == Kind::Datagram) {
-        // The identifier a datagram socket's echoes carry is its local "port".
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            return {};
-        identifier = local.sin_port;
-    }
-
-    std::vector<unsigned char> buffer(kLargestDatagram);
-    alignas(cmsghdr) unsigned char control[256];
     for (;;) {
         const qint64 remaining = deadline.remainingTime();
         if (remaining <= 0)
@@ -169,66 +142,123 @@ IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, in
         if (ready <= 0)
             return {};
 
-        sockaddr_in from{};
-        iovec part{buffer.data(), std::size_t(buffer.size())};
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
-        if (received < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            return {};
-        }
-
         Reply reply;
-        const unsigned char* icmp = buffer.data();
-        std::size_t icmpSize = std::size_t(received);
-        if (m_kind == Kind::Raw) {
-            if (icmpSize < sizeof(iphdr))
-                continue;
-            iphdr header;
-            std::memcpy(&header, buffer.data(), sizeof header);
-            const std::size_t headerSize = std::size_t(header.ihl) * 4;
-            if (headerSize < sizeof(iphdr) || icmpSize < headerSize + kIcmpHeaderSize)
-                continue;
-            reply.address = header.saddr;
-            reply.timeToLive = header.ttl;
-            reply.typeOfService = header.tos;
-            icmp += headerSize;
-            icmpSize -= headerSize;
-            // Raw sockets get messages before the kernel has checked them.
-            if (internetChecksum(icmp, icmpSize) != 0)
-                continue;
-        } else {
-            if (icmpSize < std::size_t(kIcmpHeaderSize))
-                continue;
-            reply.address = from.sin_addr.s_addr;
-            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level != IPPROTO_IP)
-                    continue;
-                if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-                    int ttl;
-                    std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-                    reply.timeToLive = std::uint8_t(ttl);
-                } else if (c->cmsg_type == IP_TOS && c->cmsg_len >= CMSG_LEN(1)) {
-                    reply.typeOfService = *CMSG_DATA(c);
-                }
-            }
-        }
-
-        if (reply.address != address || icmp[0] != kEchoReply || icmp[1] != 0
-            || field16(icmp + 4) != identifier || field16(icmp + 6) != sequence)
+        switch (takeReply(reply)) {
+        case Arrival::Failed:
+            return {};
+        case Arrival::Nothing:
+        case Arrival::Other:
             continue;
-
+        case Arrival::Reply:
+            break;
+        }
+        if (reply.address != address || reply.sequence != *sequence)
+            continue;
         reply.received = true;
         reply.roundTripMs = std::uint32_t(roundTrip.elapsed());
-        reply.data = QByteArray(reinterpret_cast<const char*>(icmp) + kIcmpHeaderSize,
-                                qsizetype(icmpSize) - kIcmpHeaderSize);
         return reply;
     }
+}
+
+std::optional<std::uint16_t> IcmpEcho::sendRequest(std::uint32_t address, const QByteArray& data)
+{
+    if (m_fd < 0 || data.size() > kLargestDatagram)
+        return std::nullopt;
+
+    const std::uint16_t sequence = ++m_sequence;
+    const std::uint16_t wireSequence = htons(sequence);
+    QByteArray packet(kIcmpHeaderSize, '\0');
+    packet[0] = char(kEchoRequest);
+    const std::uint16_t identifier = htons(m_identifier);
+    std::memcpy(packet.data() + 4, &identifier, 2);
+    std::memcpy(packet.data() + 6, &wireSequence, 2);
+    packet += data;
+    // The kernel fills in the checksum and identifier of a datagram socket's echo itself.
+    const std::uint16_t checksum =
+        internetChecksum(reinterpret_cast<const unsigned char*>(packet.constData()), packet.size());
+    std::memcpy(packet.data() + 2, &checksum, 2);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = address;
+    if (::sendto(m_fd, packet.constData(), packet.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != packet.size())
+        return std::nullopt;
+
+    m_replyIdentifier = identifier;
+    if (m_kind == Kind::Datagram) {
+        // The identifier a datagram socket's echoes carry is its local "port".
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            return std::nullopt;
+        m_replyIdentifier = local.sin_port;
+    }
+    return sequence;
+}
+
+IcmpEcho::Arrival IcmpEcho::takeReply(Reply& reply)
+{
+    if (m_fd < 0)
+        return Arrival::Failed;
+    m_buffer.resize(kLargestDatagram);
+    alignas(cmsghdr) unsigned char control[256];
+    sockaddr_in from{};
+    iovec part{m_buffer.data(), m_buffer.size()};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
+    if (received < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return Arrival::Nothing;
+        return Arrival::Failed;
+    }
+
+    reply = {};
+    const unsigned char* icmp = m_buffer.data();
+    std::size_t icmpSize = std::size_t(received);
+    if (m_kind == Kind::Raw) {
+        if (icmpSize < sizeof(iphdr))
+            return Arrival::Other;
+        iphdr header;
+        std::memcpy(&header, m_buffer.data(), sizeof header);
+        const std::size_t headerSize = std::size_t(header.ihl) * 4;
+        if (headerSize < sizeof(iphdr) || icmpSize < headerSize + kIcmpHeaderSize)
+            return Arrival::Other;
+        reply.address = header.saddr;
+        reply.timeToLive = header.ttl;
+        reply.typeOfService = header.tos;
+        icmp += headerSize;
+        icmpSize -= headerSize;
+        // Raw sockets get messages before the kernel has checked them.
+        if (internetChecksum(icmp, icmpSize) != 0)
+            return Arrival::Other;
+    } else {
+        if (icmpSize < std::size_t(kIcmpHeaderSize))
+            return Arrival::Other;
+        reply.address = from.sin_addr.s_addr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != IPPROTO_IP)
+                continue;
+            if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+                int ttl;
+                std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
+                reply.timeToLive = std::uint8_t(ttl);
+            } else if (c->cmsg_type == IP_TOS && c->cmsg_len >= CMSG_LEN(1)) {
+                reply.typeOfService = *CMSG_DATA(c);
+            }
+        }
+    }
+
+    if (icmp[0] != kEchoReply || icmp[1] != 0 || field16(icmp + 4) != m_replyIdentifier)
+        return Arrival::Other;
+    reply.sequence = ntohs(field16(icmp + 6));
+    reply.data = QByteArray(reinterpret_cast<const char*>(icmp) + kIcmpHeaderSize,
+                            qsizetype(icmpSize) - kIcmpHeaderSize);
+    return Arrival::Reply;
 }

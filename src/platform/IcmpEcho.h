@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 // One ICMP echo over an IPv4 socket of this machine: the only code that speaks to the
 // operating system's ICMP sockets, so that a port replaces just this file.
@@ -12,6 +14,10 @@
 // A reply counts only when it comes from the address the echo went to and answers this very
 // echo (its identifier and sequence number); anything else that arrives meanwhile is passed
 // over. The socket is the caller's until it is closed or destroyed.
+//
+// For many hosts at once (a search of the network), sendRequest puts one echo on its way
+// without waiting and takeReply reads whatever answer has arrived, also without waiting; the
+// caller watches descriptor() for readability and matches the answers to its requests.
 class IcmpEcho {
 public:
     enum class Kind { None, Datagram, Raw };
@@ -22,8 +28,12 @@ public:
         std::uint32_t roundTripMs = 0;
         std::uint8_t timeToLive = 0;
         std::uint8_t typeOfService = 0;
+        std::uint16_t sequence = 0; // of the echo it answers, in host byte order
         QByteArray data;
     };
+
+    // What takeReply found waiting on the socket.
+    enum class Arrival { Nothing, Failed, Other, Reply };
 
     // Opens the best echo socket the process may use; check kind() for the outcome.
     static IcmpEcho open();
@@ -43,6 +53,17 @@ public:
     // reply in time gives a Reply with received false.
     Reply send(std::uint32_t address, const QByteArray& data, int timeoutMs);
 
+    // Sends one echo request carrying `data` to `address` (network byte order) without
+    // waiting; its sequence number, or nothing when it could not be sent.
+    std::optional<std::uint16_t> sendRequest(std::uint32_t address, const QByteArray& data);
+    // Reads one message that has arrived, without waiting: Reply (filled into `reply`, with
+    // received still false) for an echo reply to this socket's requests, Other for anything
+    // else, Failed when the system reported an error (such as a host found unreachable),
+    // Nothing when no message is waiting.
+    Arrival takeReply(Reply& reply);
+    // The socket's descriptor, to watch for arriving replies; -1 when closed.
+    int descriptor() const { return m_fd; }
+
     // Releases the socket; false when the system reports that it could not.
     bool close();
 
@@ -52,5 +73,9 @@ private:
     int m_fd = -1;
     Kind m_kind = Kind::None;
     std::uint16_t m_identifier = 0;
+    // The identifier that replies carry, in network byte order: for a datagram socket the
+    // kernel's own, known once the first request has gone.
+    std::uint16_t m_replyIdentifier = 0;
     std::uint16_t m_sequence = 0;
+    std::vector<unsigned char> m_buffer;
 };

@@ -137,6 +137,7 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     connect(IP3, &TextBox::clicked, this, &ConnectionWindow::IP3_Click);
     connect(IP4, &TextBox::clicked, this, &ConnectionWindow::IP4_Click);
     connect(Connect, &QPushButton::clicked, this, &ConnectionWindow::Connect_Click);
+    createFindControls();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -279,14 +280,18 @@ void ConnectionWindow::Connect_Click()
 
 void ConnectionWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter anywhere in the window is OK; Escape is the close box. Text boxes pass both on.
+    // Enter anywhere in the window is OK; Escape is the close box, or stops a search under
+    // way. Text boxes pass both on.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         Connect_Click();
         return;
     case Qt::Key_Escape:
-        close();
+        if (searching())
+            cmdCancelFind_Click();
+        else
+            close();
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -295,6 +300,8 @@ void ConnectionWindow::keyPressEvent(QKeyEvent* event)
 
 void ConnectionWindow::closeEvent(QCloseEvent* event)
 {
+    if (searching())
+        cmdCancelFind_Click();
     event->accept();
     if (!m_accepted)
         Q_EMIT cancelled();

@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+class ConsoleFinder;
 class Label;
 class TextBox;
 class QFrame;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 
@@ -12,6 +15,8 @@ class QRadioButton;
 // dashboard user name and password, and the Windows-version choice that places the remote.
 // OK stores everything (the password only in the credential store), closes this window and
 // opens the remote. Closing it any other way stores nothing and ends the program.
+// Find looks for consoles on this computer's networks and lists them; choosing one fills the
+// four octet boxes (ConnectionWindowFind.cpp). No search runs unless the user asks for one.
 class ConnectionWindow : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,13 @@ public:
     QRadioButton* OSWin2k;
     QRadioButton* OSWinXP;
     QPushButton* Connect;
+    // Finding the console on the network: the button beside the octet boxes, and the panel
+    // under the frame that the window grows to show once it is pressed.
+    QPushButton* cmdFind;
+    QFrame* FrmFind;
+    Label* LblFindStatus;
+    QListWidget* LstFound;
+    QPushButton* cmdCancelFind;
 
     void LoadIP();
     // Stores the boxes; false (after saying why) when the settings could not be stored.
@@ -57,6 +69,9 @@ private Q_SLOTS:
     void IP3_Click();
     void IP4_Click();
     void Connect_Click();
+    void cmdFind_Click();
+    void cmdCancelFind_Click();
+    void LstFound_Click(QListWidgetItem* item);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +84,13 @@ private:
     // Fills the password box from the credential store once the window has painted.
     void loadStoredPassword();
 
+    void createFindControls();
+    void showFindPanel(bool shown);
+    void showFindStatus();
+    void listConsole(const QString& address);
+    bool searching() const;
+
+    ConsoleFinder* m_finder = nullptr;
     bool m_accepted = false;
     bool m_passwordInStore = false;
 };
