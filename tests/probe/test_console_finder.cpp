@@ -100,6 +100,23 @@ private Q_SLOTS:
         QCOMPARE(addressesOf(finder.consoles()), ConsoleLan::consoles());
     }
 
+    void hostsThatMisbehaveAreNoConsoles()
+    {
+        // The extra consoles, in the order the table below gives them: only the one whose
+        // status page comes after a redirect on the same host is a console.
+        ConsoleFinder finder;
+        QSignalSpy finished(&finder, &ConsoleFinder::finished);
+        finder.start();
+        QVERIFY(finished.wait(kSearchMs));
+        const QStringList extras = ConsoleLan::extras();
+        QCOMPARE(extras.size(), 7);
+        QStringList expected = ConsoleLan::consoles();
+        expected.insert(1, extras[0]);
+        QCOMPARE(addressesOf(finder.consoles()), expected);
+        for (int i = 1; i <= extras.size(); ++i)
+            QVERIFY2(!pageRequests(QStringLiteral("extra-%1").arg(i)).isEmpty(), qPrintable(extras[i - 1]));
+    }
+
     void withoutEchoesEveryAddressIsAskedForItsPage()
     {
         const qint64 echoesBefore = ConsoleLan::echoesSent();
@@ -124,6 +141,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("functions");
         QTest::newRow("a /24, as root") << QStringList{}
                                         << QStringList{"findsExactlyTheTwoConsoles", "cancelStopsEverythingAtOnce"};
+        QTest::newRow("consoles that misbehave")
+            << QStringList{"--extra", "--redirect", "--extra", "--huge-page 9", "--extra", "--no-answer",
+                           "--extra", "--slow 2500", "--extra", "--reset", "--extra", "--redirect-loop",
+                           "--extra", "--server-error"}
+            << QStringList{"hostsThatMisbehaveAreNoConsoles"};
         // A small network: without echoes each silent address holds a request for two seconds.
         QTest::newRow("a /28, as a user who may send no echo")
             << QStringList{"--prefix", "28", "--user", "65534"} << QStringList{"withoutEchoesEveryAddressIsAskedForItsPage"};

@@ -36,6 +36,7 @@ QString network() { return qEnvironmentVariable("VR_LAN_NETWORK"); }
 QString pc() { return qEnvironmentVariable("VR_LAN_PC"); }
 QStringList consoles() { return qEnvironmentVariable("VR_LAN_CONSOLES").split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 QString other() { return qEnvironmentVariable("VR_LAN_OTHER"); }
+QStringList extras() { return qEnvironmentVariable("VR_LAN_EXTRA").split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 QString namedConsole() { return qEnvironmentVariable("VR_LAN_NAMED"); }
 QString name() { return qEnvironmentVariable("VR_LAN_NAME"); }
 

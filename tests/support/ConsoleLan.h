@@ -22,9 +22,10 @@ QString network();      // "198.18.7.0/24"
 QString pc();
 QStringList consoles(); // ascending
 QString other();
+QStringList extras();   // the --extra consoles, in the order given
 QString namedConsole(); // the console that has a name in the PC's hosts file ...
 QString name();         // ... and that name
-// The request log of "console-1", "console-2" or "other".
+// The request log of "console-1", "console-2", "other" or "extra-N".
 QStringList requestLog(const QString& host);
 
 // Echo requests this PC's network namespace has sent so far, as the kernel counts them.

@@ -6,9 +6,12 @@
 # resolves names from a hosts file of its own, with a name server on its own loopback that
 # answers nothing (so no lookup leaves it either). Everything is removed when the command ends.
 #
-#   console-lan.sh [--prefix N] [--user UID] -- COMMAND [ARG...]
+#   console-lan.sh [--prefix N] [--user UID] [--extra "OPTIONS"]... -- COMMAND [ARG...]
 #
 #   --prefix N  the network's prefix length (default 24): 198.18.7.0/N
+#   --extra "OPTIONS"  one more simulated console, at 198.18.7.30, .31, ... in the order given,
+#               run with these console_sim options (split at spaces): a console that
+#               misbehaves in some way
 #   --user UID  run COMMAND as that user and group, with no supplementary groups; the PC's
 #               namespace lets nobody use unprivileged echo sockets ("1 0"), so such a user
 #               may send no echo at all
@@ -18,7 +21,9 @@
 #   VR_LAN_CONSOLES  the two consoles' addresses, space-separated, in ascending order
 #   VR_LAN_OTHER     the host that answers echoes and serves another status page
 #   VR_LAN_NAMED     the console that has a name in the PC's hosts file, and VR_LAN_NAME that name
-#   VR_LAN_LOGS      a folder with each host's request log: console-1.log, console-2.log, other.log
+#   VR_LAN_EXTRA     the extra consoles' addresses, space-separated, in the order given
+#   VR_LAN_LOGS      a folder with each host's request log: console-1.log, console-2.log,
+#                    other.log, extra-1.log, ...
 #
 # Needs root (named network namespaces, veth pairs, ports 80). The addresses come from
 # 198.18.0.0/15, which is set aside for testing networks and used by no real one.
@@ -26,9 +31,11 @@ set -euo pipefail
 
 prefix=24
 user=""
+extras=()
 while [ $# -gt 0 ]; do
   case $1 in
     --prefix) prefix=$2; shift 2 ;;
+    --extra) extras+=("$2"); shift 2 ;;
     --user) user=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "console-lan.sh: unknown option $1" >&2; exit 2 ;;
@@ -49,6 +56,11 @@ if [ "$prefix" -le 24 ]; then console2=$net.213; else console2=$net.13; fi
 
 tag="vrf-$$-$RANDOM"
 hosts=(sw pc c1 c2 ot)
+extra_addresses=()
+for i in "${!extras[@]}"; do
+  hosts+=("x$i")
+  extra_addresses+=("$net.$((30 + i))")
+done
 work=$(mktemp -d "/tmp/$tag.XXXXXX")
 pids=()
 cleanup() {
@@ -102,6 +114,12 @@ serve() {
 serve c1 "$console1" console-1
 serve c2 "$console2" console-2
 serve ot "$other" other --status-title "Router setup - Status"
+for i in "${!extras[@]}"; do
+  join "x$i" "${extra_addresses[$i]}"
+  : >"$work/extra-$((i + 1)).log"
+  # shellcheck disable=SC2086 # the options are split at spaces, as documented
+  serve "x$i" "${extra_addresses[$i]}" "extra-$((i + 1))" ${extras[$i]}
+done
 
 name=console-one.lan.test
 printf '127.0.0.1 localhost\n%s pc.lan.test\n%s %s\n' "$pc" "$console1" "$name" >"$work/hosts"
@@ -109,6 +127,7 @@ printf 'hosts: files dns\n' >"$work/nsswitch.conf"
 printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$work/resolv.conf"
 
 export VR_LAN_NETWORK="$net.0/$prefix" VR_LAN_PC="$pc" VR_LAN_CONSOLES="$console1 $console2"
+export VR_LAN_EXTRA="${extra_addresses[*]}"
 export VR_LAN_OTHER="$other" VR_LAN_NAMED="$console1" VR_LAN_NAME="$name" VR_LAN_LOGS="$work"
 chmod 755 "$work"
 chmod 644 "$work"/*.log
