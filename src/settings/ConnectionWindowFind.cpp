@@ -23,8 +23,8 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 // The window as designed, and the panel it grows to show under the frame.
 constexpr int kDesignedWidth = 3600;
 constexpr int kDesignedHeight = 2805;
-constexpr QRect kPanelTwips(120, 2700, 3375, 1530);
-constexpr int kGrownHeight = 2700 + 1530 + 105;
+constexpr QRect kPanelTwips(120, 2700, 3375, 1725);
+constexpr int kGrownHeight = 2700 + 1725 + 105;
 
 QString blocksText(const QStringList& blocks)
 {
@@ -40,10 +40,10 @@ QString statusOf(const ConsoleFinder& finder)
     case ConsoleFinder::State::Idle:
         return {};
     case ConsoleFinder::State::Searching:
+        // The first words are those Connect shows for the same cause.
         if (!finder.usesEchoes())
-            return QStringLiteral("This computer lets the program send no echo, so every address of %1 "
-                                  "is asked for its page instead: this takes longer.")
-                .arg(where);
+            return QStringLiteral("This computer does not let the program send an ICMP echo (a ping): "
+                                  "asking every address for its page instead, which is slower.");
         return QStringLiteral("Looking for consoles on %1...").arg(where);
     case ConsoleFinder::State::Cancelled:
         return QStringLiteral("Search cancelled.");
@@ -90,12 +90,12 @@ void ConnectionWindow::createFindControls()
     LblFindStatus->setWordWrap(true);
     LblFindStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblFindStatus->setFocusPolicy(Qt::NoFocus);
-    LblFindStatus->setGeometry(twipsRect(120, 105, 3135, 390));
+    LblFindStatus->setGeometry(twipsRect(120, 105, 3135, 585));
 
     LstFound = new QListWidget(FrmFind);
     LstFound->setObjectName(QStringLiteral("LstFound"));
     LstFound->setAccessibleName(QStringLiteral("Consoles found"));
-    LstFound->setGeometry(twipsRect(120, 525, 3135, 600));
+    LstFound->setGeometry(twipsRect(120, 720, 3135, 600));
     LstFound->setFont(designFont(QStringLiteral("Arial"), 9.75));
     QPalette listPalette = LstFound->palette();
     listPalette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
@@ -104,7 +104,7 @@ void ConnectionWindow::createFindControls()
 
     cmdCancelFind = new QPushButton(QStringLiteral("Cancel"), FrmFind);
     cmdCancelFind->setObjectName(QStringLiteral("cmdCancelFind"));
-    cmdCancelFind->setGeometry(twipsRect(2040, 1185, 1215, 255));
+    cmdCancelFind->setGeometry(twipsRect(2040, 1380, 1215, 255));
     cmdCancelFind->setAutoDefault(false);
 
     FrmFind->hide();

@@ -149,6 +149,19 @@ private Q_SLOTS:
         QCOMPARE(octets(window), (QStringList{"198", "18", "7", "5"}));
     }
 
+    void withoutEchoesTheSearchSaysItIsSlower()
+    {
+        ProgramFolder folder;
+        folder.writeSettingsBytes(settingsFile());
+        QWidget* window = open();
+        QTest::mouseClick(child<QPushButton>(window, "cmdFind"), Qt::LeftButton);
+        QCOMPARE(status(window), QStringLiteral("This computer does not let the program send an ICMP echo (a ping): "
+                                                "asking every address for its page instead, which is slower."));
+        window->grab().save(ProgramFolder::screenshotPath(QStringLiteral("configuration-find-slower.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(status(window), QStringLiteral("Found 2 consoles: click one to fill in its address."), kSearchMs);
+        QCOMPARE(listed(window), (QStringList{QStringLiteral("198.18.7.5 (console-one.lan.test)"), QStringLiteral("198.18.7.13")}));
+    }
+
     void cancelStopsTheSearchAtOnce_data()
     {
         QTest::addColumn<QString>("how");
@@ -208,10 +221,21 @@ class TestConnectionFind : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void onTheTestNetwork_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("functions");
+        QTest::newRow("a /24, as root")
+            << QStringList{} << QStringList{"findListsTheConsolesAndAClickFillsTheBoxes", "cancelStopsTheSearchAtOnce"};
+        QTest::newRow("a /28, as a user who may send no echo")
+            << QStringList{"--prefix", "28", "--user", "65534"} << QStringList{"withoutEchoesTheSearchSaysItIsSlower"};
+    }
+
     void onTheTestNetwork()
     {
-        ConsoleLan::run({}, {QStringLiteral("findListsTheConsolesAndAClickFillsTheBoxes"),
-                             QStringLiteral("cancelStopsTheSearchAtOnce")});
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, functions);
+        ConsoleLan::run(options, functions);
     }
 };
 
