@@ -2,6 +2,7 @@
 // (tests/support/console-lan.sh): two simulated consoles, a host that answers echoes but serves
 // another status page, silence elsewhere. The cases run on that network's PC, in a second
 // process: this program, started by the script, runs the OnThePc class instead.
+#include "platform/NetworkInterfaces.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "settings/ConnectionWindow.h"
@@ -221,6 +222,28 @@ class TestConnectionFind : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void withoutANetworkTheSearchEndsAtOnce()
+    {
+        // Only where this computer has no IPv4 network but loopback (the suite's own network
+        // namespace): anywhere else Find would search a real network.
+        if (!ownIpv4Addresses().isEmpty())
+            QSKIP("This computer has a network; the test network's cases cover the search");
+        ProgramFolder folder;
+        folder.writeSettingsBytes(settingsFile());
+        WindowRegistry::instance().registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
+        auto* window = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        window->show();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdFind")), Qt::LeftButton);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblFindStatus"))->text(),
+                 QStringLiteral("This computer has no IPv4 network to look on."));
+        QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("LstFound"))->count(), 0);
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("cmdCancelFind"))->text(), QStringLiteral("Close"));
+        QVERIFY(window->findChild<QPushButton*>(QStringLiteral("cmdFind"))->isEnabled());
+        WindowRegistry::instance().close(QStringLiteral("connection"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowRegistry::instance().unregisterAll();
+    }
+
     void onTheTestNetwork_data()
     {
         QTest::addColumn<QStringList>("options");
