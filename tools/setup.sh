@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qtkeychain-qt6-dev libcurl4-openssl-dev
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qtkeychain-qt6-dev libcurl4-openssl-dev libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 gnome-keyring libsecret-tools

@@ -1,7 +1,13 @@
 #include "platform/Picture.h"
 
+#include "platform/JpegStream.h"
+#include "platform/RegularFile.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -14,15 +20,43 @@ quintptr nextHandle()
 // Skin pictures are a few hundred pixels wide; refuse anything whose decoded size would be
 // absurd rather than let a hostile file exhaust memory.
 constexpr int kMaxDimension = 8192;
+// A JPEG of that size at the highest quality stays well below this.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+// The file's bytes. Pictures the program carries (":/...") live inside it; every other file
+// must be a regular file, so a pipe in a skin folder is never waited on.
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!path.startsWith(QLatin1Char(':')) && !RegularFile::open(file, path))
+        return std::nullopt;
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > kMaxFileBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxFileBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
 
 } // namespace
 
 Picture Picture::load(const QString& path)
 {
-    QImageReader reader(path);
+    const std::optional<QByteArray> bytes = fileBytes(path);
+    if (!bytes)
+        return {};
+    QBuffer device;
+    device.setData(*bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxDimension || size.height() > kMaxDimension))
+        return {};
+    // Qt's reader takes a JPEG cut short for a picture; it must decode to its end.
+    if (JpegStream::looksLikeJpeg(*bytes) && !JpegStream::decodesCompletely(*bytes, kMaxDimension))
         return {};
     QImage image;
     if (!reader.read(&image) || image.isNull())

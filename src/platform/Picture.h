@@ -11,8 +11,9 @@ class Picture {
 public:
     Picture() = default;
 
-    // The picture in the file, or a null picture when the file is missing, unreadable or not
-    // an image small enough to load safely.
+    // The picture in the file, or a null picture when the file is missing, unreadable, not a
+    // regular file (a pipe is never waited on), not an image small enough to load safely, or a
+    // JPEG cut short (Qt would show the part that arrived over grey).
     static Picture load(const QString& path);
     static Picture fromPixmap(const QPixmap& pixmap);
 

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsRecord.h"
 #include "settings/WindowsText.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,22 +43,20 @@ bool SettingsFile::Open()
     m_fileSize = 0;
     m_dirty = false;
     m_error.clear();
-    QFile file(m_path);
-    if (!QFileInfo::exists(m_path)) {
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_error = file.errorString();
+    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink()) {
+        // Only ever a new file: opening for writing whatever appeared there meanwhile (a pipe)
+        // could wait for ever.
+        QFile created(m_path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(m_path)) {
+            m_error = created.errorString();
             return false;
         }
-        file.close();
     }
-    if (QFileInfo(m_path).isDir()) {
-        m_error = QStringLiteral("it is a folder, not a file");
+    // A pipe, a device or a folder standing in the file's place is refused without waiting on
+    // it; it is left as it is and the window reports it when it stores.
+    QFile file;
+    if (!RegularFile::open(file, m_path, &m_error))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
     m_fileSize = file.size();
     m_head = file.read(kHeadSize);
     m_open = true;
@@ -169,9 +168,12 @@ bool SettingsFile::Close()
     }
     out.write(m_head);
     if (m_fileSize > m_head.size()) {
-        QFile in(m_path);
-        if (!in.open(QIODevice::ReadOnly) || !in.seek(m_head.size())) {
-            m_error = in.errorString();
+        // The file read at Open may have been replaced since: whatever stands there now is
+        // copied only when it is a regular file, never waited on.
+        QFile in;
+        if (!RegularFile::open(in, m_path, &m_error) || !in.seek(m_head.size())) {
+            if (m_error.isEmpty())
+                m_error = in.errorString();
             out.cancelWriting();
             return false;
         }

@@ -21,7 +21,8 @@ public:
     ~SettingsFile();
 
     // Reads the file, creating an empty one when none exists. False when it cannot be read
-    // or created (errorString() says why); reads then give empty values.
+    // or created, or is not a regular file (a pipe or a device in its place is never waited
+    // on); errorString() says why, reads then give empty values and Close writes nothing.
     bool Open();
     QString ReadText(int record) const;
     qint16 ReadInteger(int record) const;

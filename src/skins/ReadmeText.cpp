@@ -1,8 +1,8 @@
 #include "skins/ReadmeText.h"
 
+#include "platform/RegularFile.h"
 #include "settings/WindowsText.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace ReadmeText {
@@ -49,13 +49,10 @@ QString decode(const QByteArray& bytes)
 
 QString fromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = RegularFile::read(path, kMaxBytes);
+    if (!bytes)
         return {};
-    const QByteArray bytes = file.read(kMaxBytes);
-    if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-        return {};
-    return joined(lines(decode(bytes)));
+    return joined(lines(decode(*bytes)));
 }
 
 } // namespace ReadmeText

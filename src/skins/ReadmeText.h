@@ -17,8 +17,9 @@ inline constexpr qint64 kMaxBytes = 1 << 20;
 QStringList lines(const QString& text);
 QString joined(const QStringList& lines);
 
-// The text to show for the readme at `path`; empty when it is missing or unreadable. The
-// bytes are taken as UTF-8 when they are valid UTF-8 and as Windows-1252 otherwise.
+// The text to show for the readme at `path`; empty when it is missing, unreadable or not a
+// regular file (a pipe is never waited on). The bytes are taken as UTF-8 when they are valid
+// UTF-8 and as Windows-1252 otherwise.
 QString fromFile(const QString& path);
 QString decode(const QByteArray& bytes);
 

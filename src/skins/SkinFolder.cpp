@@ -1,6 +1,7 @@
 #include "skins/SkinFolder.h"
 
 #include "platform/AppPaths.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -30,11 +31,8 @@ bool fileExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    file.close();
-    return true;
+    QFile file;
+    return RegularFile::open(file, path);
 }
 
 QString fileNameOf(const QString& path)

@@ -29,7 +29,8 @@ QString folderOf(const QString& name);
 // path when no file matches. Empty when `folder` is empty.
 QString fileIn(const QString& folder, const QString& fileName);
 
-// True when the file can be opened for reading (a folder cannot).
+// True when the file can be opened for reading and is a regular file: a folder, a pipe or a
+// device never counts, and the check never waits on one.
 bool fileExists(const QString& path);
 
 // The last component of a path: everything after the last separator ("/" or "\"); the whole

@@ -24,7 +24,10 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder)
         const QString path = it.next();
         QFile file(path);
         QByteArray digest = "<unreadable>";
-        if (file.open(QIODevice::ReadOnly))
+        // A pipe or a device is never opened here: reading one could wait for ever.
+        if (!it.fileInfo().isFile())
+            digest = "<not a regular file>";
+        else if (file.open(QIODevice::ReadOnly))
             digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
         files.insert(QDir(folder).relativeFilePath(path), digest);
     }

@@ -1,10 +1,11 @@
 // The program with a damaged ip.dat: cut short inside a record, lengths of -1 and 32767, a
-// file of 64 MiB, a folder in its place, a file that cannot be opened. The configuration
+// file of 64 MiB, a folder or a named pipe in its place, a file that cannot be opened. The configuration
 // window opens with whatever can be read (a damaged record shows as an empty box), OK stores
 // the typed values where the file can be written, leaving the skin and colour records and
 // everything past the records exactly as they were; where it cannot, the user reads why, the
 // window stays for another try, and the folder or file in the way is left alone. The remote
-// starts in every case.
+// starts in every case. A pipe is never read or waited on: the one here hands a sound file to
+// any reader, so a program that read it would show the address it holds.
 //
 // Needs the credential store of the test command's private session. No network.
 
@@ -17,6 +18,7 @@
 #include "settings/ConnectionWindow.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "support/PipeInTheWay.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QtEndian>
 
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +160,7 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder") << QStringLiteral("folder");
     QTest::newRow("cannot be opened") << QStringLiteral("unopenable");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe");
 }
 
 void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
@@ -165,7 +169,11 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     ProgramFolder folder;
     RecordingMessages messages;
     const QString path = folder.settingsFile();
-    if (kind == QLatin1String("folder")) {
+    std::optional<PipeInTheWay> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe.emplace(path, soundFile());
+        QVERIFY(pipe->made());
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
         QFile inside(path + QStringLiteral("/keep.txt"));
         QVERIFY(inside.open(QIODevice::WriteOnly));
@@ -193,12 +201,17 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     QCOMPARE(messages.shown.size(), 1);
     QVERIFY2(messages.texts().first().startsWith(QStringLiteral("The settings could not be stored in ") + path + QStringLiteral(": ")),
              qPrintable(messages.texts().first()));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(messages.texts().first(),
+                 QStringLiteral("The settings could not be stored in ") + path + QStringLiteral(": it is not a regular file."));
     QVERIFY(!messages.texts().first().contains(QLatin1String("Unwritable-Pw-5")));
     QVERIFY(window->isVisible());
     QVERIFY(!WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
     QCOMPARE(FaultChecks::snapshot(folder.path()), before);
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
+    else if (kind == QLatin1String("pipe"))
+        QVERIFY(pipe->stillThere());
     else if (geteuid() == 0)
         QVERIFY(QFileInfo(path).isSymLink());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -1,8 +1,11 @@
 // Skin folders that would hurt a careless reader: a main picture that claims 20000 x 20000
-// pixels, pictures cut off half-way, a readme of 50 MiB. For each, chosen in the skin chooser
-// and worn from the start: no message (the skin code's own silence), no crash, the skin's
-// sound pictures still applied, memory not blown up by the big picture, the readme shown as
-// far as a readme reasonably goes, and nothing in ip.dat changed but the skin name.
+// pixels, pictures cut off half-way, a readme of 50 MiB, named pipes in place of a picture or
+// the readme. For each, chosen in the skin chooser and worn from the start: no message (the
+// skin code's own silence), no crash, no wait, the skin's sound pictures still applied, memory
+// not blown up by the big picture, a picture cut short never worn (it would show as a strip
+// of picture over grey), the readme shown as far as a readme reasonably goes, and nothing in
+// ip.dat changed but the skin name. The pipes here hand any reader a sound picture or text,
+// so a reader that took them for files would show what it read.
 //
 // No network.
 
@@ -15,12 +18,15 @@
 #include "skins/ReadmeText.h"
 #include "skins/SkinFixture.h"
 #include "skins/SkinWindow.h"
+#include "support/PipeInTheWay.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
 #include <QListWidget>
+
+#include <list>
 
 namespace {
 
@@ -108,6 +114,41 @@ public:
         windows.unregisterAll();
     }
 
+    // Skins with a named pipe where a file should be: PipeMain (variant 4) in place of its main
+    // picture, PipeButton (variant 5) of its buttonoff.jpg, PipeReadme (variant 6) of its readme.
+    void addPipeSkins()
+    {
+        const QString skins = program.filePath(QStringLiteral("skins"));
+        const struct {
+            const char* skin;
+            int variant;
+            QString file;
+            QByteArray served;
+        } pipes[] = {
+            {"PipeMain", 4, QStringLiteral("main.jpg"), pictureBytes(QStringLiteral("main.jpg"), 7)},
+            {"PipeButton", 5, QStringLiteral("buttonoff.jpg"), pictureBytes(QStringLiteral("buttonoff.jpg"), 7)},
+            {"PipeReadme", 6, QStringLiteral("Readme.txt"), QByteArray("Read from a pipe\r\n")},
+        };
+        for (const auto& pipe : pipes) {
+            const QString folder = skins + QLatin1Char('/') + QLatin1String(pipe.skin);
+            writeSkin(folder, pipe.variant);
+            QFile::remove(folder + QLatin1Char('/') + pipe.file);
+            m_pipes.emplace_back(folder + QLatin1Char('/') + pipe.file, pipe.served);
+            QVERIFY(m_pipes.back().made());
+        }
+    }
+
+    static QByteArray pictureBytes(const QString& file, int variant)
+    {
+        QImage image(sizeOf(file), QImage::Format_RGB32);
+        image.fill(colourOf(file, variant));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 100);
+        return bytes;
+    }
+
     void select(SkinWindow* chooser, const QString& name)
     {
         QListWidget* list = chooser->SkinBrowser;
@@ -119,6 +160,9 @@ public:
 
     ProgramFolder program{ProgramFolder::Skins::Shipped};
     RecordingMessages messages;
+
+private:
+    std::list<PipeInTheWay> m_pipes; // gone before the program folder
 };
 
 } // namespace
@@ -130,6 +174,9 @@ private Q_SLOTS:
     void chosenInTheChooser();
     void wornFromTheStart_data();
     void wornFromTheStart();
+    void chooserNeverReadsAPipe();
+    void wornFromTheStartPastAPipe_data();
+    void wornFromTheStartPastAPipe();
 };
 
 void TestSkinFaults::chosenInTheChooser_data()
@@ -155,6 +202,7 @@ void TestSkinFaults::chosenInTheChooser()
     const QByteArray settingsBefore = readBytes(h.program.settingsFile());
     const ProcessFigures before = ProcessFigures::now();
     const auto buttonBefore = remote->findChild<PictureBox*>(QStringLiteral("PicButtonOn"))->picture().handle();
+    const auto backgroundBefore = remote->picture().handle();
 
     h.select(chooser, skin);
 
@@ -168,12 +216,15 @@ void TestSkinFaults::chosenInTheChooser()
     QCOMPARE(withoutRecord7(settingsAfter), withoutRecord7(settingsBefore));
 
     // The chooser stops at a picture it cannot load, so a skin whose main picture is refused
-    // leaves the remote as it was; otherwise the skin's sound pictures are worn.
+    // (too large, or cut short) leaves the remote as it was; otherwise the skin is worn.
     auto* buttonOn = remote->findChild<PictureBox*>(QStringLiteral("PicButtonOn"));
-    if (skin == QLatin1String("Huge"))
+    if (skin == QLatin1String("Huge") || skin == QLatin1String("Truncated")) {
+        QCOMPARE(remote->picture().handle(), backgroundBefore);
         QCOMPARE(buttonOn->picture().handle(), buttonBefore);
-    else
+    } else {
+        QVERIFY(isPictureOf(remote->picture(), QStringLiteral("main.jpg"), variant));
         QVERIFY(isPictureOf(buttonOn->picture(), QStringLiteral("buttonon.jpg"), variant));
+    }
     if (skin == QLatin1String("BigReadme")) {
         const QString shown = chooser->Description->text();
         QVERIFY(shown.startsWith(QStringLiteral("A line of the readme")));
@@ -205,7 +256,83 @@ void TestSkinFaults::wornFromTheStart()
     QVERIFY(h.messages.shown.isEmpty());
     QVERIFY(isPictureOf(remote->findChild<PictureBox*>(QStringLiteral("PicConnectOff"))->picture(),
                         QStringLiteral("connectoff.jpg"), variant));
+    // A refused picture is skipped: its box stays empty, the rest is worn.
+    const bool mainRefused = skin == QLatin1String("Huge") || skin == QLatin1String("Truncated");
+    QCOMPARE(remote->picture().isNull(), mainRefused);
+    if (!mainRefused)
+        QVERIFY(isPictureOf(remote->picture(), QStringLiteral("main.jpg"), variant));
+    const bool buttonRefused = skin == QLatin1String("Truncated");
+    for (const char* box : {"PicButtonOff", "PicOpenTray"})
+        QCOMPARE(remote->findChild<PictureBox*>(QLatin1String(box))->picture().isNull(), buttonRefused);
     QCOMPARE(readBytes(h.program.settingsFile()), settingsBefore);
+}
+
+// In the chooser a skin whose main picture is a pipe is not listed; one with a pipe for a
+// button picture applies up to that picture and stops there, as for a missing file; a pipe
+// for the readme leaves the description empty and the skin applies whole.
+void TestSkinFaults::chooserNeverReadsAPipe()
+{
+    Hostile h;
+    h.addPipeSkins();
+    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->show();
+    WindowRegistry::instance().show(QStringLiteral("Skin"));
+    auto* chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+    QVERIFY(chooser);
+    QVERIFY(chooser->SkinBrowser->findItems(QStringLiteral("PipeMain"), Qt::MatchExactly).isEmpty());
+    QCOMPARE(chooser->SkinBrowser->findItems(QStringLiteral("PipeButton"), Qt::MatchExactly).size(), 1);
+
+    auto handleOf = [remote](const char* box) {
+        return remote->findChild<PictureBox*>(QLatin1String(box))->picture().handle();
+    };
+    const auto offBefore = handleOf("PicButtonOff"), connectOnBefore = handleOf("PicConnectOn");
+    h.select(chooser, QStringLiteral("PipeButton"));
+    QVERIFY(isPictureOf(remote->findChild<PictureBox*>(QStringLiteral("PicButtonOn"))->picture(),
+                        QStringLiteral("buttonon.jpg"), 5));
+    QCOMPARE(handleOf("PicButtonOff"), offBefore);
+    QCOMPARE(handleOf("PicConnectOn"), connectOnBefore);
+    QCOMPARE(readRecord(h.program.settingsFile(), SettingsRecords::SkinName), QStringLiteral("PipeButton"));
+
+    h.select(chooser, QStringLiteral("PipeReadme"));
+    QCOMPARE(chooser->Description->text(), QString());
+    QVERIFY(isPictureOf(remote->findChild<PictureBox*>(QStringLiteral("PicConnect"))->picture(),
+                        QStringLiteral("connectoff.jpg"), 6));
+    QVERIFY(h.messages.shown.isEmpty());
+}
+
+void TestSkinFaults::wornFromTheStartPastAPipe_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("box"); // the box whose picture is the pipe; empty: the window
+    QTest::newRow("main picture a pipe") << QStringLiteral("PipeMain") << 4 << QString();
+    QTest::newRow("button picture a pipe") << QStringLiteral("PipeButton") << 5 << QStringLiteral("PicButtonOff");
+}
+
+// Named in record 7, a skin with a pipe for a picture: the remote starts, that picture's box
+// stays empty, every other picture is worn.
+void TestSkinFaults::wornFromTheStartPastAPipe()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, variant);
+    QFETCH(QString, box);
+    Hostile h;
+    h.addPipeSkins();
+    writeRecord(h.program.settingsFile(), SettingsRecords::SkinName, skin);
+    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->show();
+    QVERIFY(QTest::qWaitForWindowExposed(remote));
+    const PictureBox* piped = box.isEmpty() ? remote : remote->findChild<PictureBox*>(box);
+    QVERIFY(piped->picture().isNull());
+    if (!box.isEmpty())
+        QVERIFY(isPictureOf(remote->picture(), QStringLiteral("main.jpg"), variant));
+    QVERIFY(isPictureOf(remote->findChild<PictureBox*>(QStringLiteral("PicButtonOn"))->picture(),
+                        QStringLiteral("buttonon.jpg"), variant));
+    QVERIFY(isPictureOf(remote->findChild<PictureBox*>(QStringLiteral("PicConnect"))->picture(),
+                        QStringLiteral("connectoff.jpg"), variant));
+    QVERIFY(h.messages.shown.isEmpty());
 }
 
 VR_TEST_MAIN(TestSkinFaults)

@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
+#include "support/PipeInTheWay.h"
 #include "support/TestMain.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QBuffer>
+#include <QImageWriter>
+
+#include <optional>
 
 namespace {
 
@@ -42,6 +46,32 @@ protected:
         event->accept();
     }
 };
+
+QSize pictureSize()
+{
+    return {187, 238};
+}
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A skin-sized JPEG with detail in every row, so each part of the file carries picture data.
+QByteArray jpeg(bool progressive)
+{
+    QImage image(pictureSize(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+    return encoded(image, "JPEG", progressive);
+}
 
 } // namespace
 
@@ -182,38 +212,72 @@ private Q_SLOTS:
     void unusablePictureFilesLoadNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not a picture") << QByteArray("hello, this is text");
+        QTest::addColumn<QString>("kind"); // what stands at the picture's path
+        const QString file = QStringLiteral("file");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("nothing");
+        QTest::newRow("not a picture") << QByteArray("hello, this is text") << file;
         QImage huge(9000, 4, QImage::Format_Mono);
         huge.fill(0);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        huge.save(&buffer, "PNG");
-        QTest::newRow("absurdly large") << png;
-        QImage good(20, 20, QImage::Format_RGB32);
-        good.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer b2(&jpeg);
-        b2.open(QIODevice::WriteOnly);
-        good.save(&b2, "JPEG");
-        QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() / 3);
+        QTest::newRow("absurdly large") << encoded(huge, "PNG") << file;
+        const QByteArray baseline = jpeg(false), progressive = jpeg(true);
+        QTest::newRow("jpeg cut to a third") << baseline.left(baseline.size() / 3) << file;
+        QTest::newRow("jpeg cut in its last row") << baseline.left(baseline.size() - 40) << file;
+        QTest::newRow("jpeg without its end marker") << baseline.left(baseline.size() - 2) << file;
+        QTest::newRow("jpeg cut in its header") << baseline.left(100) << file;
+        QTest::newRow("progressive jpeg cut in half") << progressive.left(progressive.size() / 2) << file;
+        QTest::newRow("progressive jpeg cut before its last scan")
+            << progressive.left(progressive.lastIndexOf(QByteArrayView("\xFF\xDA", 2))) << file;
+        // What stands there is no regular file: never read, never waited on, however good the
+        // picture a reader would get.
+        QTest::newRow("a folder") << QByteArray() << QStringLiteral("folder");
+        QTest::newRow("a named pipe") << baseline << QStringLiteral("pipe");
     }
     void unusablePictureFilesLoadNothing()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.jpg"));
-        if (!bytes.isEmpty()) {
+        std::optional<PipeInTheWay> pipe;
+        if (kind == QLatin1String("file")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("main.jpg")));
+        } else if (kind == QLatin1String("pipe")) {
+            pipe.emplace(path, bytes);
+            QVERIFY(pipe->made());
         }
         const Picture picture = Picture::load(path);
-        // A truncated JPEG may decode partly; anything that loads must at least be sane.
-        QVERIFY(picture.isNull() || picture.size() == QSize(20, 20));
-        if (QTest::currentDataTag() != QLatin1String("truncated jpeg"))
-            QVERIFY(picture.isNull());
+        QVERIFY(picture.isNull());
+        QCOMPARE(picture.handle(), quintptr(0));
+    }
+
+    // A whole JPEG loads at its size whatever its kind, and also with bytes after its end
+    // marker (some cameras and editors leave them).
+    void wholePicturesLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("baseline jpeg") << jpeg(false);
+        QTest::newRow("progressive jpeg") << jpeg(true);
+        QTest::newRow("jpeg with bytes after its end") << jpeg(false) + QByteArray("trailing bytes\xFF\xD8", 16);
+        QImage image(pictureSize(), QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QTest::newRow("png") << encoded(image, "PNG");
+    }
+    void wholePicturesLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const Picture picture = Picture::load(path);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), pictureSize());
     }
 
     void registryKeepsOneInstanceAndForgetsOnClose()

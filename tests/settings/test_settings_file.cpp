@@ -2,11 +2,14 @@
 // short, odd or hostile files read.
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "support/PipeInTheWay.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
 #include <QFile>
 #include <QtEndian>
+
+#include <optional>
 
 namespace {
 
@@ -223,6 +226,42 @@ private Q_SLOTS:
         QCOMPARE(file.ReadText(1), QString());
         QVERIFY(!file.WriteText(1, QStringLiteral("1")) || !file.Close());
         QVERIFY(QFileInfo(folder.settingsFile()).isDir());
+    }
+
+    // A named pipe in the file's place, there from the start or put there between Open and
+    // Close (when Close copies the rest of a long file): it is never read, never waited on and
+    // never replaced. The pipe hands any reader a sound file, so a reading shows.
+    void pipeInTheFilesPlaceIsNeitherReadNorReplaced_data()
+    {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("there at Open") << true;
+        QTest::newRow("put there before Close") << false;
+    }
+
+    void pipeInTheFilesPlaceIsNeitherReadNorReplaced()
+    {
+        QFETCH(bool, fromTheStart);
+        ProgramFolder folder;
+        QByteArray served = textRecord("10").leftJustified(128, '\0') + textRecord("0").leftJustified(128, '\0');
+        served = served.leftJustified(2048, 'x');
+        std::optional<PipeInTheWay> pipe;
+        if (fromTheStart)
+            pipe.emplace(folder.settingsFile(), served);
+        else
+            folder.writeSettingsBytes(QByteArray(2048, '\0'));
+
+        SettingsFile file(folder.settingsFile());
+        QCOMPARE(file.Open(), !fromTheStart);
+        QCOMPARE(file.ReadText(1), QString());
+        QVERIFY(file.WriteText(1, QStringLiteral("192")));
+        if (!fromTheStart) {
+            QVERIFY(QFile::remove(folder.settingsFile()));
+            pipe.emplace(folder.settingsFile(), served);
+        }
+        QVERIFY(pipe->made());
+        QVERIFY(!file.Close());
+        QCOMPARE(file.errorString(), QStringLiteral("it is not a regular file"));
+        QVERIFY(pipe->stillThere());
     }
 
     void consoleAddressJoinsAsStored_data()
