@@ -90,7 +90,8 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     IP3 = textBox(QStringLiteral("IP3"), ConnectFrame, twipsRect(1680, 480, 495, 315));
     IP4 = textBox(QStringLiteral("IP4"), ConnectFrame, twipsRect(2400, 480, 495, 315));
     for (TextBox* octet : {IP1, IP2, IP3, IP4}) {
-        octet->setMaxLength(3);
+        // The limit is on typing: an octet the file holds whole is shown and stored as it is.
+        octet->setTypingLimit(3);
         octet->setAlignment(Qt::AlignCenter);
     }
     const int dotLefts[3] = {600, 1320, 2040};
@@ -158,10 +159,10 @@ void ConnectionWindow::LoadIP()
 {
     SettingsFile file(AppPaths::settingsFile());
     file.Open();
-    IP1->setText(file.ReadText(SettingsRecords::Octet1));
-    IP2->setText(file.ReadText(SettingsRecords::Octet2));
-    IP3->setText(file.ReadText(SettingsRecords::Octet3));
-    IP4->setText(file.ReadText(SettingsRecords::Octet4));
+    IP1->showText(file.ReadText(SettingsRecords::Octet1));
+    IP2->showText(file.ReadText(SettingsRecords::Octet2));
+    IP3->showText(file.ReadText(SettingsRecords::Octet3));
+    IP4->showText(file.ReadText(SettingsRecords::Octet4));
     XboxUserName->setText(file.ReadText(SettingsRecords::UserName));
     const QString earlierPassword = file.ReadText(SettingsRecords::Password);
     WindowsVersion = file.ReadInteger(SettingsRecords::WindowsVersion);

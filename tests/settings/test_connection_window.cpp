@@ -119,6 +119,48 @@ private Q_SLOTS:
         QCOMPARE(box(window, "XboxPassword")->echoMode(), QLineEdit::Password);
     }
 
+    // An octet the file holds with more than three characters is shown as stored and OK
+    // stores it unchanged; the limit is on typing only, so it can be edited down, not up.
+    void storedOctetsShowWholeAndStayAsStored()
+    {
+        ProgramFolder folder;
+        const QByteArray stored = fileWith({"1234", "0255", "12", "abcdef", "xbox", "pw"}, 0);
+        folder.writeSettingsBytes(stored);
+        RecordingMessages msgs;
+        QWidget* window = open();
+        QCOMPARE(box(window, "IP1")->text(), QStringLiteral("1234"));
+        QCOMPARE(box(window, "IP2")->text(), QStringLiteral("0255"));
+        QCOMPARE(box(window, "IP4")->text(), QStringLiteral("abcdef"));
+
+        clickOk(window);
+        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QVERIFY(msgs.shown.isEmpty());
+        const QByteArray after = folder.settingsBytes();
+        QCOMPARE(after.left(4 * 128), stored.left(4 * 128));
+        WindowRegistry::instance().close(QStringLiteral("vimbra_remote"));
+
+        window = open();
+        QLineEdit* ip1 = box(window, "IP1");
+        ip1->setFocus();
+        ip1->end(false);
+        QTest::keyClicks(ip1, QStringLiteral("5"));
+        QCOMPARE(ip1->text(), QStringLiteral("1234"));
+        QTest::keyClick(ip1, Qt::Key_Backspace);
+        QCOMPARE(ip1->text(), QStringLiteral("123"));
+        QTest::keyClicks(ip1, QStringLiteral("4"));
+        QCOMPARE(ip1->text(), QStringLiteral("123"));
+        QLineEdit* ip4 = box(window, "IP4");
+        ip4->setFocus();
+        ip4->home(false);
+        QTest::keyClick(ip4, Qt::Key_Delete);
+        QCOMPARE(ip4->text(), QStringLiteral("bcdef"));
+        QTest::keyClicks(ip4, QStringLiteral("z"));
+        QCOMPARE(ip4->text(), QStringLiteral("bcdef"));
+        QTest::mouseClick(ip4, Qt::LeftButton);
+        QTest::keyClicks(ip4, QStringLiteral("98765"));
+        QCOMPARE(ip4->text(), QStringLiteral("987"));
+    }
+
     void tabOrderFollowsTheBoxes()
     {
         ProgramFolder folder;
