@@ -68,6 +68,28 @@ int openRaw()
     return fd;
 }
 
+EchoFailure openFailureOf(int error)
+{
+    return error == EACCES || error == EPERM ? EchoFailure::NotPermitted : EchoFailure::Other;
+}
+
+EchoFailure sendFailureOf(int error)
+{
+    switch (error) {
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+        return EchoFailure::NoRoute;
+    // A socket already open refuses a broadcast or multicast address with EACCES.
+    case EACCES:
+    case EINVAL:
+    case EADDRNOTAVAIL:
+        return EchoFailure::BadAddress;
+    default:
+        return EchoFailure::Other;
+    }
+}
+
 } // namespace
 
 IcmpEcho IcmpEcho::open()
@@ -78,8 +100,12 @@ IcmpEcho IcmpEcho::open()
         fd = openRaw();
         kind = Kind::Raw;
     }
-    if (fd < 0)
-        return {};
+    if (fd < 0) {
+        // The raw socket's refusal is the one that counts: it is the last way left.
+        IcmpEcho none;
+        none.m_openFailure = openFailureOf(errno);
+        return none;
+    }
     IcmpEcho echo(fd, kind);
     const auto random = QRandomGenerator::system()->generate();
     echo.m_identifier = std::uint16_t(random);
@@ -89,8 +115,8 @@ IcmpEcho IcmpEcho::open()
 
 IcmpEcho::IcmpEcho(IcmpEcho&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_kind(std::exchange(other.m_kind, Kind::None)),
-      m_identifier(other.m_identifier), m_replyIdentifier(other.m_replyIdentifier),
-      m_sequence(other.m_sequence)
+      m_openFailure(other.m_openFailure), m_identifier(other.m_identifier),
+      m_replyIdentifier(other.m_replyIdentifier), m_sequence(other.m_sequence)
 {
 }
 
@@ -100,6 +126,7 @@ IcmpEcho& IcmpEcho::operator=(IcmpEcho&& other) noexcept
         close();
         m_fd = std::exchange(other.m_fd, -1);
         m_kind = std::exchange(other.m_kind, Kind::None);
+        m_openFailure = other.m_openFailure;
         m_identifier = other.m_identifier;
         m_replyIdentifier = other.m_replyIdentifier;
         m_sequence = other.m_sequence;
@@ -127,9 +154,13 @@ IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, in
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     QElapsedTimer roundTrip;
     roundTrip.start();
-    const std::optional<std::uint16_t> sequence = sendRequest(address, data);
-    if (!sequence)
-        return {};
+    EchoFailure failure = EchoFailure::None;
+    const std::optional<std::uint16_t> sequence = sendRequest(address, data, &failure);
+    if (!sequence) {
+        Reply refused;
+        refused.failure = failure;
+        return refused;
+    }
 
     for (;;) {
         const qint64 remaining = deadline.remainingTime();
@@ -160,10 +191,15 @@ IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, in
     }
 }
 
-std::optional<std::uint16_t> IcmpEcho::sendRequest(std::uint32_t address, const QByteArray& data)
+std::optional<std::uint16_t> IcmpEcho::sendRequest(std::uint32_t address, const QByteArray& data, EchoFailure* why)
 {
-    if (m_fd < 0 || data.size() > kLargestDatagram)
+    auto refused = [why](EchoFailure failure) -> std::optional<std::uint16_t> {
+        if (why)
+            *why = failure;
         return std::nullopt;
+    };
+    if (m_fd < 0 || data.size() > kLargestDatagram)
+        return refused(EchoFailure::Other);
 
     const std::uint16_t sequence = ++m_sequence;
     const std::uint16_t wireSequence = htons(sequence);
@@ -181,9 +217,13 @@ std::optional<std::uint16_t> IcmpEcho::sendRequest(std::uint32_t address, const 
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = address;
-    if (::sendto(m_fd, packet.constData(), packet.size(), MSG_DONTWAIT,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != packet.size())
-        return std::nullopt;
+    ssize_t sent;
+    do
+        sent = ::sendto(m_fd, packet.constData(), packet.size(), MSG_DONTWAIT,
+                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    while (sent < 0 && errno == EINTR);
+    if (sent != packet.size())
+        return refused(sent < 0 ? sendFailureOf(errno) : EchoFailure::Other);
 
     m_replyIdentifier = identifier;
     if (m_kind == Kind::Datagram) {
@@ -191,9 +231,11 @@ std::optional<std::uint16_t> IcmpEcho::sendRequest(std::uint32_t address, const 
         sockaddr_in local{};
         socklen_t length = sizeof local;
         if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            return std::nullopt;
+            return refused(EchoFailure::Other);
         m_replyIdentifier = local.sin_port;
     }
+    if (why)
+        *why = EchoFailure::None;
     return sequence;
 }
 

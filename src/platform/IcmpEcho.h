@@ -5,6 +5,16 @@
 #include <optional>
 #include <vector>
 
+// Why no echo socket could be opened, or why an echo could not go out, sorted by what the
+// user can do about it (probe/EchoFailure.h has the words that tell them).
+enum class EchoFailure {
+    None,         // the echo went out (answered or not)
+    NotPermitted, // this user may open no echo socket
+    NoRoute,      // no network this machine knows reaches the address
+    BadAddress,   // the address is not one an echo can be sent to (a broadcast address)
+    Other,        // the system refused for a reason of its own
+};
+
 // One ICMP echo over an IPv4 socket of this machine: the only code that speaks to the
 // operating system's ICMP sockets, so that a port replaces just this file.
 //
@@ -23,6 +33,7 @@ public:
     enum class Kind { None, Datagram, Raw };
 
     struct Reply {
+        EchoFailure failure = EchoFailure::None; // why the echo was not sent; None once it went out
         bool received = false;
         std::uint32_t address = 0; // network byte order, as inet_addr gives it
         std::uint32_t roundTripMs = 0;
@@ -47,15 +58,19 @@ public:
 
     Kind kind() const { return m_kind; }
     bool isOpen() const { return m_kind != Kind::None; }
+    // Why open() gave no socket (None for a socket that opened).
+    EchoFailure openFailure() const { return m_openFailure; }
 
     // Sends one echo request carrying `data` to `address` (network byte order) and waits for
     // its reply, `timeoutMs` in all from the moment of the call. A failed send or no matching
-    // reply in time gives a Reply with received false.
+    // reply in time gives a Reply with received false; a send the system refused says why.
     Reply send(std::uint32_t address, const QByteArray& data, int timeoutMs);
 
     // Sends one echo request carrying `data` to `address` (network byte order) without
-    // waiting; its sequence number, or nothing when it could not be sent.
-    std::optional<std::uint16_t> sendRequest(std::uint32_t address, const QByteArray& data);
+    // waiting; its sequence number, or nothing when it could not be sent (`why`, when given,
+    // then says why).
+    std::optional<std::uint16_t> sendRequest(std::uint32_t address, const QByteArray& data,
+                                             EchoFailure* why = nullptr);
     // Reads one message that has arrived, without waiting: Reply (filled into `reply`, with
     // received still false) for an echo reply to this socket's requests, Other for anything
     // else, Failed when the system reported an error (such as a host found unreachable),
@@ -72,6 +87,7 @@ private:
 
     int m_fd = -1;
     Kind m_kind = Kind::None;
+    EchoFailure m_openFailure = EchoFailure::None;
     std::uint16_t m_identifier = 0;
     // The identifier that replies carry, in network byte order: for a datagram socket the
     // kernel's own, known once the first request has gone.

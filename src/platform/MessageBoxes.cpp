@@ -1,6 +1,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -11,6 +12,18 @@ public:
     {
         QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                         kApplicationTitle, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    void informWithDetail(const QString& text, const QString& detail, MessageIcon icon) override
+    {
+        QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                        kApplicationTitle, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.setInformativeText(detail);
+        // The detail may hold a command to run: let it be selected and copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box.exec();
     }
 
@@ -27,6 +40,11 @@ WidgetMessageService g_widgetMessages;
 MessageService* g_current = &g_widgetMessages;
 
 } // namespace
+
+void MessageService::informWithDetail(const QString& text, const QString& detail, MessageIcon icon)
+{
+    inform(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, icon);
+}
 
 MessageService& messages()
 {

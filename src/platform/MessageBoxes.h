@@ -14,6 +14,9 @@ public:
     virtual ~MessageService() = default;
     // A plain message with an OK button; returns once the user has closed it.
     virtual void inform(const QString& text, MessageIcon icon = MessageIcon::None) = 0;
+    // The same with a second text under the message that says more (a cause and what to do
+    // about it), which the user can select and copy. An empty detail shows the message alone.
+    virtual void informWithDetail(const QString& text, const QString& detail, MessageIcon icon = MessageIcon::None);
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
 };

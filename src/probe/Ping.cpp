@@ -55,25 +55,30 @@ QString EchoReplyRecord::dataText() const
     return decoder(QByteArrayView(data, end - data));
 }
 
-bool NetStartup()
+bool NetStartup(EchoFailure* why)
 {
     SocketsLayer& sockets = layer();
     if (sockets.users == 0) {
         sockets.socket = IcmpEcho::open();
-        if (!sockets.socket.isOpen())
+        if (!sockets.socket.isOpen()) {
+            if (why)
+                *why = sockets.socket.openFailure();
             return false;
+        }
     }
     ++sockets.users;
+    if (why)
+        *why = EchoFailure::None;
     return true;
 }
 
-void EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record)
+EchoFailure EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record)
 {
     BlockingCall blocking;
 
     const std::optional<std::uint32_t> destination = parsedAddress(address);
     if (!destination)
-        return;
+        return EchoFailure::BadAddress;
 
     // Outside NetStartup and NetCleanup the probe opens a socket of its own.
     IcmpEcho own;
@@ -81,13 +86,13 @@ void EchoProbe(const QString& address, const QString& request, EchoReplyRecord& 
     if (!socket->isOpen()) {
         own = IcmpEcho::open();
         if (!own.isOpen())
-            return;
+            return own.openFailure();
         socket = &own;
     }
 
     const IcmpEcho::Reply reply = socket->send(*destination, toCodePage(request), kEchoTimeoutMs);
     if (!reply.received)
-        return;
+        return reply.failure;
 
     const std::size_t size = std::min<std::size_t>(reply.data.size(), EchoReplyRecord::kDataSize);
     record.address = reply.address;
@@ -97,6 +102,7 @@ void EchoProbe(const QString& address, const QString& request, EchoReplyRecord& 
     record.timeToLive = reply.timeToLive;
     record.typeOfService = reply.typeOfService;
     std::memcpy(record.data, reply.data.constData(), size);
+    return EchoFailure::None;
 }
 
 void NetCleanup()

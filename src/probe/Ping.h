@@ -1,5 +1,7 @@
 #pragma once
 
+#include "probe/EchoFailure.h"
+
 #include <QString>
 #include <bit>
 #include <cstddef>
@@ -48,13 +50,15 @@ static_assert(offsetof(EchoReplyRecord, data) == 28);
 // user-interface thread for its whole length, as a blocking call. Nothing is sent to an
 // address the classic dotted-address parser rejects.
 
-// True when this machine lets the program send an echo; the caller tells the user otherwise.
-bool NetStartup();
+// True when this machine lets the program send an echo; the caller tells the user otherwise,
+// and `why` (when given) says why not.
+bool NetStartup(EchoFailure* why = nullptr);
 
 // Sends `request` to `address` and puts the reply that answers it into `record`. Leaves the
 // record as it was when the address does not parse, and its data area untouched when no
-// reply comes in time.
-void EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record);
+// reply comes in time. Gives why no echo went out: None once it was sent, answered or not.
+// Shows nothing itself.
+EchoFailure EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record);
 
 // Releases what NetStartup opened; tells the user "Connection Error" when that fails, also
 // when nothing was open.

@@ -7,6 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
+#include "probe/EchoFailure.h"
 #include "probe/Ping.h"
 #include "probe/StatusPage.h"
 #include "remote/BrowserControl.h"
@@ -28,14 +29,19 @@ void RemoteWindow::LblConnect_Click()
 void RemoteWindow::TmrTestIP_Timer()
 {
     EchoReplyRecord record{};
-    if (NetStartup()) {
-        EchoProbe(ConsoleAddress, EchoRequest, record);
+    EchoFailure failure = EchoFailure::None;
+    // An echo that could not go out for a cause the user can mend says so; one that went out
+    // unanswered, as from a console switched off, says nothing.
+    bool tell = true;
+    if (NetStartup(&failure)) {
+        failure = EchoProbe(ConsoleAddress, EchoRequest, record);
         if (record.data[0] != '\0')
             EchoReply = record.dataText();
         NetCleanup();
-    } else {
-        messages().inform(QStringLiteral("Couldn't Connect To Xbox!"));
+        tell = failure == EchoFailure::NoRoute || failure == EchoFailure::BadAddress;
     }
+    if (tell)
+        messages().informWithDetail(QStringLiteral("Couldn't Connect To Xbox!"), echoFailureText(failure, ConsoleAddress));
 
     if (EchoReply == EchoRequest) {
         KeepOnTop = false;

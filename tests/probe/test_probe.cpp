@@ -198,15 +198,31 @@ private Q_SLOTS:
     }
 
     // A user the system gives no ICMP socket: nothing can be started, and a probe sends nothing
-    // even to a host that would answer.
+    // even to a host that would answer. Both say it is a matter of permission.
     void noSocket()
     {
         RecordingMessages messages;
-        QVERIFY(!NetStartup());
+        EchoFailure why = EchoFailure::None;
+        QVERIFY(!NetStartup(&why));
+        QCOMPARE(why, EchoFailure::NotPermitted);
         EchoReplyRecord record = patternedRecord();
         const QByteArray before = recordBytes(record);
-        EchoProbe(QStringLiteral("127.0.0.50"), kRequest, record);
+        QCOMPARE(EchoProbe(QStringLiteral("127.0.0.50"), kRequest, record), EchoFailure::NotPermitted);
         QCOMPARE(recordBytes(record), before);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The namespace has loopback alone: an address beyond it has no route, which the probe
+    // says at once instead of waiting out its time. (192.0.2.1 is an address for
+    // documentation; nothing could leave the namespace anyway.)
+    void noRoute()
+    {
+        RecordingMessages messages;
+        QVERIFY(NetStartup());
+        EchoReplyRecord record{};
+        QCOMPARE(EchoProbe(QStringLiteral("192.0.2.1"), kRequest, record), EchoFailure::NoRoute);
+        NetCleanup();
+        QCOMPARE(recordBytes(record), QByteArray(sizeof record, '\0'));
         QVERIFY(messages.shown.isEmpty());
     }
 };
@@ -256,7 +272,7 @@ private Q_SLOTS:
         EchoReplyRecord record = patternedRecord();
         const QByteArray before = recordBytes(record);
         const bool started = NetStartup();
-        EchoProbe(destination, kRequest, record);
+        QCOMPARE(EchoProbe(destination, kRequest, record), EchoFailure::BadAddress);
         if (started)
             NetCleanup();
         QCOMPARE(recordBytes(record), before);
@@ -292,7 +308,7 @@ private Q_SLOTS:
         const QStringList nobody{QStringLiteral("--user"), QStringLiteral("65534")};
         const QStringList echo{QStringLiteral("socketKind"), QStringLiteral("loopbackEcho")};
         const QStringList quiet{QStringLiteral("socketKind"), QStringLiteral("silentHost"),
-                                QStringLiteral("testHostAnswers")};
+                                QStringLiteral("testHostAnswers"), QStringLiteral("noRoute")};
 
         QTest::newRow("raw socket, host answers") << QStringList{} << "raw" << echo;
         QTest::newRow("datagram socket, host answers") << allowAll << "datagram" << echo;

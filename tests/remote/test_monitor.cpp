@@ -8,6 +8,7 @@
 // runs the InNamespace class instead.
 
 #include "platform/AppPaths.h"
+#include "platform/IcmpEcho.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
@@ -174,22 +175,47 @@ private Q_SLOTS:
         m_folder.reset();
     }
 
-    // This machine lets the user send no echo: every click tells so once, and nothing else
-    // happens.
+    // This machine lets the user send no echo: every click tells so once, with the two ways
+    // of allowing it, and nothing else happens.
     void couldNotConnect()
     {
         RecordingMessages messages;
         m_remote.open(QString::fromLatin1(EchoTestHost::kAddress));
+        const QString detail =
+            QStringLiteral("This computer does not let the program send an ICMP echo (a ping). Allow it in one of two ways:\n"
+                           "- allow echo sockets for your group, for example for everyone: "
+                           "sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\" (add it to /etc/sysctl.d/ to keep it);\n"
+                           "- or give the program the raw-socket capability: sudo setcap cap_net_raw+ep ")
+            + QCoreApplication::applicationFilePath();
         for (int click = 1; click <= 2; ++click) {
             m_remote.clickConnect();
             QTRY_VERIFY(m_remote.probeDone());
             m_remote.waitPolls(3);
             QCOMPARE(messages.shown.size(), click);
             QCOMPARE(messages.shown.last().text, QStringLiteral("Couldn't Connect To Xbox!"));
+            QCOMPARE(messages.shown.last().detail, detail);
             QCOMPARE(messages.shown.last().icon, MessageIcon::None);
             QVERIFY(!messages.shown.last().question);
             m_remote.verifyShows(false);
         }
+        QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
+    }
+
+    // The namespace has loopback alone, so an address beyond it has no route: the click tells
+    // so. (192.0.2.1 is an address for documentation; nothing could leave the namespace.)
+    void noRoute()
+    {
+        RecordingMessages messages;
+        m_remote.open(QStringLiteral("192.0.2.1"));
+        m_remote.clickConnect();
+        QTRY_VERIFY(m_remote.probeDone());
+        m_remote.waitPolls(2);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.last().text, QStringLiteral("Couldn't Connect To Xbox!"));
+        QCOMPARE(messages.shown.last().detail,
+                 QStringLiteral("This computer has no network route to 192.0.2.1. Check that it is "
+                                "connected to the network the console is on."));
+        m_remote.verifyShows(false);
         QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
     }
 
@@ -379,6 +405,37 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
+    // An address no echo can be sent to: the click says so and what the address should be,
+    // and nothing is sent or asked for.
+    void badAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("an octet of four digits") << QStringLiteral("1234.0.0.1");
+        QTest::newRow("letters") << QStringLiteral("xbox.lan.0.1");
+        QTest::newRow("a broadcast address") << QStringLiteral("127.255.255.255");
+    }
+
+    void badAddress()
+    {
+        QFETCH(QString, address);
+        if (!IcmpEcho::open().isOpen())
+            QSKIP("This machine does not let this user send an echo; the namespace cases cover that");
+        RecordingMessages messages;
+        m_remote.open(address);
+        m_remote.clickConnect();
+        QTRY_VERIFY(m_remote.probeDone());
+        m_remote.waitPolls(2);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.last().text, QStringLiteral("Couldn't Connect To Xbox!"));
+        QCOMPARE(messages.shown.last().detail,
+                 QStringLiteral("\"") + address
+                     + QStringLiteral("\" is not the address of one computer. Enter the console's address, four "
+                                      "numbers from 0 to 255 such as 192.168.0.10, in the configuration window "
+                                      "when the program starts."));
+        m_remote.verifyShows(false);
+        QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
+    }
+
     // The reboot command takes the console away; once it is back, "Connect" finds it again.
     void rebootAndReconnect()
     {
@@ -454,9 +511,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cases");
         QTest::newRow("user without ICMP permission")
             << QStringList{QStringLiteral("--user"), QStringLiteral("65534")} << QStringList{QStringLiteral("couldNotConnect")};
-        QTest::newRow("console switched off or not the console")
+        QTest::newRow("console switched off or not the console, no route")
             << QStringList{QStringLiteral("--silent")}
-            << QStringList{QStringLiteral("consoleSwitchedOff"), QStringLiteral("echoWithOtherData")};
+            << QStringList{QStringLiteral("consoleSwitchedOff"), QStringLiteral("echoWithOtherData"),
+                           QStringLiteral("noRoute")};
     }
 
     void inNamespace()

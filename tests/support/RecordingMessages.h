@@ -14,15 +14,20 @@ public:
         QString text;
         MessageIcon icon;
         bool question;
+        QString detail; // the text under the message, when it has one
     };
 
     RecordingMessages() { setMessageService(this); }
     ~RecordingMessages() override { setMessageService(nullptr); }
 
-    void inform(const QString& text, MessageIcon icon) override { shown.append({text, icon, false}); }
+    void inform(const QString& text, MessageIcon icon) override { shown.append({text, icon, false, {}}); }
+    void informWithDetail(const QString& text, const QString& detail, MessageIcon icon) override
+    {
+        shown.append({text, icon, false, detail});
+    }
     bool askYesNo(const QString& text) override
     {
-        shown.append({text, MessageIcon::None, true});
+        shown.append({text, MessageIcon::None, true, {}});
         return answers.isEmpty() ? true : answers.takeFirst();
     }
 
