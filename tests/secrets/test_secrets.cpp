@@ -1,20 +1,24 @@
 // The password never leaves the credential store and the FTP login. A whole session as a
 // user has it, with the program's own windows: configure with a wrong password, check the
 // console, open the FTP window (the login is refused), start again and configure the right
-// one, check, open the FTP window (logged in), list a folder and fetch a file, close. Then
-// everything the program wrote or printed is searched for either password, in the forms it
-// could take on the way (plain, UTF-16, Base64 alone and as "user:password", percent-encoded):
-// the program folder with ip.dat, the session's temporary folder, the home and configuration
-// folders, what went to stdout and stderr, every message shown, and what the simulated console
-// was sent (HTTP requests with their headers, FTP commands), whose log masks only the argument
-// of PASS.
+// one, check, open the FTP window (logged in), open folders in the tree, fetch a file with
+// "Copy To PC", close. Then everything the program wrote or printed is searched for either
+// password, in the forms it could take on the way (plain, UTF-16, Base64 alone and as
+// "user:password", percent-encoded): the program folder with ip.dat, the folder the file was
+// fetched into, the session's temporary folder and every file in /tmp written during the
+// session, the home and configuration folders, what went to stdout and stderr, every message
+// shown, and what the simulated console was sent (HTTP requests with their headers, FTP
+// commands), whose log masks only the argument of PASS.
 //
 // Uses 127.0.0.131, ports 80 and 21 and ICMP, and the credential store of the test command's
 // private session.
 
 #include "app/ProgramWindows.h"
 #include "ftp/FtpWindow.h"
+#include "ftp/RemoteTree.h"
+#include "platform/FolderList.h"
 #include "platform/Label.h"
+#include "platform/RegularFile.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
@@ -24,7 +28,10 @@
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -87,10 +94,10 @@ QString findSecret(const QByteArray& bytes)
     return {};
 }
 
+// The bytes of a regular file; nothing for anything else (a pipe in /tmp would hold the test).
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return RegularFile::read(path, 64 * 1024 * 1024).value_or(QByteArray());
 }
 
 QLineEdit* box(QWidget* window, const char* name)
@@ -152,6 +159,29 @@ class TestSecrets : public QObject {
         return ftp;
     }
 
+    // "Copy To PC" of `serverPath` into `folder`, as a user does it: open the folders above
+    // it in the tree, click the file, pick the local folder, click the button. True once the
+    // file has arrived.
+    bool download(FtpWindow* ftp, const QString& serverPath, const QString& folder)
+    {
+        RemoteTree* tree = ftp->TreeView1;
+        const QStringList parts = serverPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        auto key = [&](int count) { return ftp->ServerAddress + QLatin1Char('/') + parts.mid(0, count).join(QLatin1Char('/')); };
+        for (int i = 1; i < parts.size(); ++i) {
+            if (tree->nodeImage(key(i)) != QLatin1String("closed"))
+                continue;
+            tree->ensureVisible(key(i));
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->nodeRect(key(i)).center());
+        }
+        tree->ensureVisible(key(int(parts.size())));
+        const QRect file = tree->nodeRect(key(int(parts.size())));
+        if (!file.isValid() || !ftp->Dir1->setPath(folder))
+            return false;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, file.center());
+        QTest::mouseClick(ftp->findChild<QPushButton*>(QStringLiteral("cmdGet")), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return QFileInfo::exists(QDir(folder).filePath(parts.last())); }, 10000);
+    }
+
     void closeEverything()
     {
         WindowRegistry& windows = WindowRegistry::instance();
@@ -163,9 +193,12 @@ class TestSecrets : public QObject {
 private Q_SLOTS:
     void passwordAppearsNowhereButTheStoreAndTheLogin()
     {
+        const QDateTime sessionStart = QDateTime::currentDateTime().addSecs(-2);
         QTemporaryDir session;
         const QString tmp = session.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(tmp));
+        const QString downloads = session.filePath(QStringLiteral("downloads"));
+        QVERIFY(QDir().mkpath(downloads));
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp));
         ProgramFolder folder(ProgramFolder::Skins::Shipped);
@@ -193,7 +226,7 @@ private Q_SLOTS:
                     return false;
                 closeEverything();
 
-                // Second run: the right password; list a folder and fetch a file.
+                // Second run: the right password; open folders and fetch a file.
                 m_messages.answers.clear();
                 if (!configure(kPassword))
                     return false;
@@ -201,9 +234,8 @@ private Q_SLOTS:
                 ftp = remote ? openFtp(remote) : nullptr;
                 if (!ftp || !ftp->Connected)
                     return false;
-                ftp->ListRemoteDir(ftp->ServerAddress + QStringLiteral("/E/Data"));
-                ftp->ChangeRemoteDir(ftp->ServerAddress + QStringLiteral("/E/Data"));
-                ftp->NameList.clear();
+                if (!download(ftp, QStringLiteral("E/Data/small.bin"), downloads))
+                    return false;
                 closeEverything();
                 return true;
             }();
@@ -220,27 +252,40 @@ private Q_SLOTS:
                  qPrintable(m_messages.texts().join(QLatin1String(" | "))));
         QVERIFY(readFile(err).contains("capture check"));
         QVERIFY(readFile(out).contains("capture check"));
+        // The file really was fetched, whole.
+        QCOMPARE(QFileInfo(QDir(downloads).filePath(QStringLiteral("small.bin"))).size(), 1000);
+        QVERIFY(console.requestLog().contains(QStringLiteral("RETR small.bin")));
 
-        // What was written and printed.
-        QStringList places{folder.path(), tmp};
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        // What was written and printed: the session's own folders whole, and of /tmp (shared
+        // with everything else on the machine) what was written while the session ran.
+        struct Place {
+            QString folder;
+            bool sessionOnly;
+        };
+        QList<Place> places{{folder.path(), false}, {downloads, false}, {tmp, false}, {QStringLiteral("/tmp"), true}};
+        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
             if (qEnvironmentVariableIsSet(variable))
-                places << qEnvironmentVariable(variable);
+                places.append({qEnvironmentVariable(variable), false});
         }
         int searched = 0;
-        for (const QString& place : places) {
-            QDirIterator it(place, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QSet<QString> seen;
+        for (const Place& place : places) {
+            QDirIterator it(place.folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
-                if (!it.fileInfo().isReadable() || it.fileInfo().size() > 64 * 1024 * 1024)
+                const QFileInfo info = it.fileInfo();
+                if (!info.isFile() || !info.isReadable() || info.size() > 64 * 1024 * 1024
+                    || (place.sessionOnly && info.lastModified() < sessionStart) || seen.contains(path))
                     continue;
+                seen.insert(path);
                 ++searched;
                 const QString found = findSecret(readFile(path));
                 QVERIFY2(found.isEmpty(), qPrintable(path + QStringLiteral(": ") + found));
             }
         }
         QVERIFY(searched > 3);
+        QVERIFY(seen.contains(QDir(downloads).filePath(QStringLiteral("small.bin"))));
         for (const QString& path : {out, err})
             QVERIFY2(findSecret(readFile(path)).isEmpty(), qPrintable(path + QStringLiteral(": ") + findSecret(readFile(path))));
         for (const QString& text : m_messages.texts())
