@@ -22,8 +22,11 @@ public:
         box.setInformativeText(detail);
         // The detail may hold a command to run: let it be selected and copied.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // Wide enough that a command stays on one line.
+            label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 64);
+        }
         box.exec();
     }
 
