@@ -29,6 +29,7 @@
 #include "support/TestMain.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
@@ -44,8 +45,14 @@ namespace {
 
 const QString kAddress = QStringLiteral("127.0.0.131");
 const QString kUser = QStringLiteral("xbox");
-const QString kWrongPassword = QStringLiteral("Wrong-Secret-4471");
-const QString kPassword = QStringLiteral("Right-Secret-8824");
+// Made afresh for each run: /tmp is searched too, and there the test program itself (or a copy
+// of its source, or another run of it) would hold fixed passwords.
+QString freshPassword(const char* prefix)
+{
+    return QLatin1String(prefix) + QString::number(QRandomGenerator::system()->generate64(), 36);
+}
+const QString kWrongPassword = freshPassword("Wrong-Secret-");
+const QString kPassword = freshPassword("Right-Secret-");
 
 // Sends what this process writes to a file descriptor into a file until it goes away.
 class Capture {
