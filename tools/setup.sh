@@ -9,7 +9,7 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   python3 python3-pyftpdlib
   clang libclang-rt-14-dev
-  iproute2 procps util-linux curl lftp hyperfine time nmap
+  iproute2 procps util-linux passwd curl lftp hyperfine time nmap
   at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils
 )
 missing=()

@@ -21,6 +21,10 @@ The layout it builds (in a temporary folder, or in --ftp-root when that folder i
     E/Text/crlf.txt                  text with CRLF line ends
     F/                               an empty drive, unless --ftp-big-file puts big.bin there
 
+With --ftp-sample-disk it builds instead a small disk for trying the program by hand (about
+400 KB; build_sample_disk lists it): a few folders and files on C, E and F, one game's folder
+with a readme in CRLF line ends, and names with spaces.
+
 File contents come from a fixed seed, so two runs build the same bytes. The extras
 (--ftp-many, --ftp-big-file, --ftp-unsafe-names) are added to whichever root is served.
 
@@ -94,6 +98,9 @@ def add_arguments(parser):
                         help="password the server accepts (default xbox)")
     parser.add_argument("--ftp-root", metavar="DIR",
                         help="serve DIR; an empty or missing DIR gets the console layout first")
+    parser.add_argument("--ftp-sample-disk", action="store_true",
+                        help="lay out a small sample disk for trying the program by hand "
+                             "instead of the test layout")
     parser.add_argument("--ftp-refuse-login", action="store_true",
                         help="answer every login with 530")
     parser.add_argument("--ftp-refuse-first-login", action="store_true",
@@ -157,6 +164,26 @@ def build_layout(root):
     _write(j(root, "E", "Text", "crlf.txt"),
            b"first line\r\nsecond line\r\n\r\nlast line without end")
     os.makedirs(j(root, "F"))
+
+
+def build_sample_disk(root):
+    """Fills `root` with a small disk such as a newcomer expects on a console: the dashboard on
+    C, a game, an application, music and a readme on E, saves and videos on F."""
+    rng = random.Random(SEED + 1)
+    j = os.path.join
+    _write(j(root, "C", "xboxdash.xbe"), rng.randbytes(40000))
+    _write(j(root, "C", "Audio", "startup.wav"), rng.randbytes(8000))
+    game = j(root, "E", "Games", "Star Runner")
+    _write(j(game, "default.xbe"), rng.randbytes(200000))
+    _write(j(game, "readme.txt"),
+           b"Star Runner\r\n===========\r\n\r\nPress START to begin.\r\n"
+           b"Saved games go to F:\\Saves.\r\n")
+    _write(j(game, "media", "intro.wmv"), rng.randbytes(16000))
+    _write(j(root, "E", "Apps", "File Viewer", "default.xbe"), rng.randbytes(60000))
+    _write(j(root, "E", "Music", "Track 01.wma"), rng.randbytes(12000))
+    _write(j(root, "E", "Music", "Track 02.wma"), rng.randbytes(9000))
+    _write(j(root, "F", "Saves", "Star Runner", "slot1.sav"), rng.randbytes(512))
+    _write(j(root, "F", "Videos", "Holiday.wmv"), rng.randbytes(24000))
 
 
 def add_extras(root, args):
@@ -496,7 +523,7 @@ def _served_root(args):
             atexit.register(shutil.rmtree, root, onerror=_make_writable_and_retry)
         if not args.ftp_empty_root:
             if not os.listdir(root):
-                build_layout(root)
+                (build_sample_disk if args.ftp_sample_disk else build_layout)(root)
             add_extras(root, args)
         _roots[key] = root
         return root
