@@ -92,7 +92,19 @@ fi
 # --- the demo folder --------------------------------------------------------------------------
 demo=$(mktemp -d "${TMPDIR:-/tmp}/vimbra-demo.XXXXXX")
 relay=
+inner=
 cleanup() {
+  # Ending the namespaces' first process ends everything in them (see inside.sh); the kernel
+  # ends them one by one, and the folder goes once the last is gone.
+  if [ -n "$inner" ]; then
+    first=$(cat "/proc/$inner/task/$inner/children" 2> /dev/null) || first=
+    exec 2> /dev/null   # no word from the shell about the job it kills
+    kill -KILL "$inner" || true
+    for _ in $(seq 50); do
+      [ -n "$first" ] && [ -e "/proc/${first%% *}" ] || break
+      sleep 0.1
+    done
+  fi
   [ -z "$relay" ] || kill "$relay" 2> /dev/null || true
   chmod -R u+rwX "$demo" 2> /dev/null || true
   rm -rf "$demo"
@@ -136,7 +148,8 @@ tell "Vimbra Remote demo: a simulated console at 127.0.0.2 (user xbox, password 
      "which goes when the program closes. In the configuration window press OK, unroll the" \
      "remote with its arrow and press Connect."
 
-set +e
+# In the background and waited for, so that Ctrl-C or a signal to this script ends the demo at
+# once rather than when the program closes.
 DISPLAY=$inner_display "${namespaces[@]}" -- bash -c 'ip link set lo up || exit 1
   mount --bind "$2" /tmp/.X11-unix || exit 1
   if [ "$1" != 0 ]; then
@@ -146,7 +159,9 @@ DISPLAY=$inner_display "${namespaces[@]}" -- bash -c 'ip link set lo up || exit 
     echo "0 0" > /proc/sys/net/ipv4/ping_group_range || exit 1
   fi
   shift 2
-  exec "$@"' demo-namespaces "$(id -u)" "$demo/x11" "${as_user[@]}" bash "$here/inside.sh" "$demo" "$source_dir" "${a11y[@]}"
-status=$?
-set -e
+  exec "$@"' demo-namespaces "$(id -u)" "$demo/x11" "${as_user[@]}" bash "$here/inside.sh" "$demo" "$source_dir" "${a11y[@]}" &
+inner=$!
+status=0
+wait "$inner" || status=$?
+inner=
 exit "$status"
