@@ -78,7 +78,8 @@ else
     give_up "demo: this machine does not let ordinary users make private namespaces ($problem)." \
       "The demo needs one for the simulated console's ports 80 and 21 and its echo. Either" \
       "allow them (until the next boot; a file in /etc/sysctl.d/ keeps it):" "$hint" \
-      "or run the demo as root: sudo ./run.sh --demo"
+      "or run the demo as root, handing it your display:" \
+      "  sudo DISPLAY=\$DISPLAY XAUTHORITY=\${XAUTHORITY:-\$HOME/.Xauthority} ./run.sh --demo"
   fi
   # ...and, inside it, runs as themselves again: the desktop's D-Bus services (the
   # accessibility bus) let in only connections of their own user, which root inside a user
