@@ -70,42 +70,9 @@ cat > "$demo/bus.conf" <<CONF
 </busconfig>
 CONF
 
-dbus-run-session --config-file="$demo/bus.conf" -- bash -c '
-  demo=$1 password=$2 source_dir=$3
-  tell() { printf "%s\n" "$@" >&2; }
-  # The keyring is unlocked with a fixed word, not a secret: it holds only the
-  # simulated console'"'"'s password and goes with the demo folder.
-  # The daemon takes its name on the bus a moment after it has answered.
-  store_answers() {
-    for _ in $(seq 50); do
-      dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2> /dev/null |
-        grep -q "boolean true" && return 0
-      sleep 0.1
-    done
-    echo "no credential store took its name on the session bus" >> "$demo/keyring.err"
-    return 1
-  }
-  if keyring=$(printf "vimbra-demo" | gnome-keyring-daemon --unlock --components=secrets 2> "$demo/keyring.err") \
-     && eval "$keyring" && store_answers \
-     && printf "%s" "$password" | secret-tool store --label="Vimbra Remote" \
-          server "Vimbra Remote" user "dashboard password" type plaintext 2>> "$demo/keyring.err"; then
-    export GNOME_KEYRING_CONTROL
-  else
-    tell "demo: the demo credential store did not start ($(tr "\n" " " < "$demo/keyring.err"))." \
-         "The password box of the configuration window stays empty, and OK says why the password" \
-         "cannot be kept; the simulated console password is $password."
-  fi
-  if [ $# -gt 3 ]; then
-    coproc a11y_bus { exec /usr/bin/python3 "$source_dir/tools/demo/a11y_bus.py" "${@:4}" 2>&1; }
-    read -r -t 10 ready <&"${a11y_bus[0]}" && [ "$ready" = ready ] ||
-      tell "demo: the accessibility bus could not be handed on ($ready); screen readers will" \
-           "not see the program in the demo."
-  fi
-  # The FTP window'"'"'s PC side starts in the folder the program starts in.
-  cd "$demo/pc" && exec "$demo/program/vimbra-remote"
-' demo-session "$demo" "$password" "$source_dir" "${a11y[@]}" 2> >(grep -v -e "Failed to set fd limit" -e "Activating service" \
-                                            -e "Successfully activated" >&2)
+dbus-run-session --config-file="$demo/bus.conf" -- \
+  bash "$source_dir/tools/demo/session.sh" "$demo" "$password" "$source_dir" "${a11y[@]}" \
+  2> >(grep -v -e "Failed to set fd limit" -e "Activating service" -e "Successfully activated" >&2)
 status=$?
 kill "$console" 2> /dev/null
 wait "$console" 2> /dev/null
