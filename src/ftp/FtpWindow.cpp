@@ -66,6 +66,7 @@ FtpWindow::FtpWindow(QWidget* parent)
     buildMenu();
     buildControls();
     connectHandlers();
+    setUpKeyboard();
     Form_Load();
 }
 

@@ -107,6 +107,8 @@ private:
     void buildControls();
     void buildMenu();
     void connectHandlers();
+    // Names for assistive technology, the Tab order and the keys (FtpWindowKeyboard.cpp).
+    void setUpKeyboard();
     void prepareTree();
     static RemoteWindow* remoteWindow();
 

@@ -1,5 +1,6 @@
 #include "log/LogWindow.h"
 
+#include "platform/Accessibility.h"
 #include "platform/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Twips.h"
@@ -11,7 +12,10 @@
 #include "settings/SettingsRecord.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextBrowser>
 
 LogWindow::LogWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -28,6 +32,13 @@ LogWindow::LogWindow(QWidget* parent)
     XboxControl = new BrowserControl(BrowserControl::Kind::Hidden, this);
     XboxControl->setObjectName(QStringLiteral("XboxControl"));
     XboxControl->setGeometry(twipsRect(2880, 3720, 855, 375));
+
+    // To assistive technology the page is named for what it shows, and the browser nobody
+    // sees is left out. Escape closes the window, as it closes a dialog.
+    for (QTextBrowser* page : WebBrowser->findChildren<QTextBrowser*>())
+        page->setAccessibleName(QStringLiteral("Dashboard log"));
+    Accessibility::setRole(XboxControl, Accessibility::Role::Decoration);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     Form_Load();
 }

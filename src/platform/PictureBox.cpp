@@ -1,5 +1,10 @@
 #include "platform/PictureBox.h"
 
+#include "platform/Accessibility.h"
+#include "platform/FocusMark.h"
+#include "platform/Label.h"
+#include "platform/PressKeys.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +21,7 @@ void PictureBox::setPicture(const Picture& picture)
         return;
     m_picture = picture;
     update();
+    Q_EMIT pictureChanged();
 }
 
 void PictureBox::setBackColour(std::uint32_t bgr)
@@ -31,6 +37,25 @@ void PictureBox::setTransparentBackground(bool transparent)
     update();
 }
 
+void PictureBox::setActsAsButton(bool button)
+{
+    m_button = button;
+    setFocusPolicy(button ? Qt::TabFocus : Qt::NoFocus);
+    Accessibility::setRole(this, button ? Accessibility::Role::Button : Accessibility::Role::Ordinary);
+}
+
+void PictureBox::setFocusMarkColour(std::uint32_t bgr)
+{
+    m_focusMarkColour = bgr;
+    update();
+}
+
+void PictureBox::click()
+{
+    if (isEnabled())
+        Q_EMIT clicked();
+}
+
 void PictureBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -39,22 +64,53 @@ void PictureBox::paintEvent(QPaintEvent* event)
         painter.fillRect(dirty, colourFromBgr(m_backColour));
     if (!m_picture.isNull())
         painter.drawPixmap(dirty.topLeft(), m_picture.pixmap(), dirty);
+    if (m_button && FocusMark::shown(this))
+        FocusMark::paint(painter, rect(), colourFromBgr(m_focusMarkColour));
+    // A caption that acts as a button leaves the face's edges free, and its text fills the
+    // rest: the face draws the caption's mark on its own edge, in the caption's colour.
+    if (const auto* caption = qobject_cast<const Label*>(focusWidget());
+        caption && caption->parentWidget() == this && caption->actsAsButton() && FocusMark::shown(caption))
+        FocusMark::paint(painter, rect(), caption->palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
+    FocusMark::pointerUsed(this);
     m_pressed = event->button() == Qt::LeftButton;
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool isClick = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (click)
+    if (isClick)
         Q_EMIT clicked();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent*)
 {
     Q_EMIT mouseMoved();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event)
+{
+    if (m_button && PressKeys::presses(event)) {
+        FocusMark::keyboardUsed(this);
+        event->accept();
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -43,6 +43,8 @@ RemoteWindow::RemoteWindow(QWidget* parent)
     setBackColour(kWindowGrey);
     buildControls();
     connectHandlers();
+    describeControls();
+    setUpKeyboard();
     Form_Load();
 }
 
@@ -66,7 +68,6 @@ void RemoteWindow::buildControls()
     auto box = [this](const QString& name, QRect twips, QWidget* parent = nullptr) {
         auto* b = new PictureBox(parent ? parent : this);
         b->setObjectName(name);
-        b->setAccessibleName(name);
         b->setGeometry(twips);
         b->setBackColour(kSystemWindowBackground);
         return b;

@@ -2,6 +2,7 @@
 
 #include "platform/PictureBox.h"
 
+#include <QList>
 #include <QString>
 
 class BrowserControl;
@@ -17,6 +18,10 @@ class Timer;
 // The window's own background picture is the skin's main picture (this class is the picture
 // box that shows it). Companion windows reach its controls by name (findChild) and its
 // panel through startPanelToggle() and heightTwips().
+//
+// The keyboard and assistive technology reach the same buttons as the pointer does: the
+// buttons are push buttons named by their captions, and Tab, Enter and Space work them
+// (RemoteWindowAccessibility.cpp, RemoteWindowKeyboard.cpp).
 class RemoteWindow : public PictureBox {
     Q_OBJECT
 public:
@@ -128,10 +133,20 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void connectHandlers();
+    void describeControls();
+    void followPanelState();
+    void setUpKeyboard();
+    // The buttons in the order Tab visits them, whether they can be used now or not.
+    QList<QWidget*> buttonsInVisitingOrder() const;
+    // Enabled, and its face lies inside the window's present height.
+    bool reachable(const QWidget* button) const;
     // Sets a label's enabled state only when it differs, as the status poll does.
     static void enableIfDisabled(Label* label);
     static void disableIfEnabled(Label* label);

@@ -38,7 +38,6 @@ TextBox* textBox(const QString& name, QWidget* parent, QRect twips)
 {
     auto* box = new TextBox(parent);
     box->setObjectName(name);
-    box->setAccessibleName(name);
     box->setGeometry(twips);
     box->setBackColour(kBoxBackground);
     box->setFont(designFont(QStringLiteral("Arial"), 9.75));
@@ -124,6 +123,14 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
 
     for (Label* label : {LblURL, LblIP, LblUserName, LblXboxPassword, LblOS})
         label->setFocusPolicy(Qt::NoFocus);
+    // What assistive technology calls the boxes: the captions above them.
+    const QString octetNames[4] = {QStringLiteral("Xbox IP Address, part 1"), QStringLiteral("Xbox IP Address, part 2"),
+                                   QStringLiteral("Xbox IP Address, part 3"), QStringLiteral("Xbox IP Address, part 4")};
+    TextBox* octets[4] = {IP1, IP2, IP3, IP4};
+    for (int i = 0; i < 4; ++i)
+        octets[i]->setAccessibleName(octetNames[i]);
+    LblUserName->setBuddy(XboxUserName);
+    LblXboxPassword->setBuddy(XboxPassword);
     setTabOrder(IP1, IP2);
     setTabOrder(IP2, IP3);
     setTabOrder(IP3, IP4);

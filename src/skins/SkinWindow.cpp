@@ -19,7 +19,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QShortcut>
 
 namespace {
 
@@ -102,6 +104,14 @@ void SkinWindow::buildControls()
     for (QWidget* w : {static_cast<QWidget*>(SkinsFrame), static_cast<QWidget*>(LblChangeSkin),
                        static_cast<QWidget*>(LblTextColour)})
         w->setFocusPolicy(Qt::NoFocus);
+    // What assistive technology calls the controls: the two lists by the captions above them
+    // (which also label them), the two never seen by what they hold.
+    LblChangeSkin->setBuddy(SkinBrowser);
+    LblTextColour->setBuddy(CmbTextColour);
+    SkinBrowser->setAccessibleName(QStringLiteral("Available Skins"));
+    CmbTextColour->setAccessibleName(QStringLiteral("Text Colour"));
+    Dir->setAccessibleName(QStringLiteral("Skin folders"));
+    Description->setAccessibleName(QStringLiteral("Skin description"));
     setTabOrder(Dir, SkinBrowser);
     setTabOrder(SkinBrowser, Description);
     setTabOrder(Description, CmbTextColour);
@@ -119,6 +129,8 @@ void SkinWindow::connectHandlers()
             SkinBrowser_Click();
     });
     connect(TmrSetTextColour, &Timer::timeout, this, &SkinWindow::TmrSetTextColour_Timer);
+    // Escape closes the chooser as its close box does (storing the colour on the way).
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 }
 
 QWidget* SkinWindow::mainWindow()

@@ -63,6 +63,10 @@ CONFIG = {
     "OSWinXP": in_frame(CONFIG_FRAME, 240, 1960, 1455, 270),
     "Connect": in_frame(CONFIG_FRAME, 2040, 2040, 1215, 255),
 }
+# What assistive technology calls the configuration window's boxes.
+CONFIG_NAMES = {"IP1": "Xbox IP Address, part 1", "IP2": "Xbox IP Address, part 2",
+                "IP3": "Xbox IP Address, part 3", "IP4": "Xbox IP Address, part 4",
+                "XboxUserName": "Vimbra Username", "XboxPassword": "Vimbra Password"}
 
 # The remote's buttons; a label inside a picture box sits 15 twips into it.
 REMOTE_CONTROLS = {
@@ -236,14 +240,14 @@ class Session:
 
     def status(self):
         return self.control(self.remote, REMOTE, REMOTE_CONTROLS["LblConnectionStatus"],
-                            "label").text()
+                            "status bar").text()
 
     def wait_status(self, text, timeout=10.0):
         d.wait_until(f'the status line to read "{text}"', lambda: self.status() == text, timeout)
         window = self.accessible(REMOTE)
         wanted = text == "Connected"
         for caption in CONSOLE_LABELS.values():
-            labels = window.find_all("label", caption)
+            labels = window.find_all("push button", caption)
             if not labels:
                 raise Failure(f'the remote shows no "{caption}"')
             if labels[0].enabled != wanted:
@@ -284,7 +288,7 @@ class Session:
             raise Failure(f"the configuration window is {width}x{height} pixels")
         window = self.accessible(CONFIGURATION)
         for name in ("IP1", "IP2", "IP3", "IP4", "XboxUserName", "XboxPassword"):
-            box = self.control(config, CONFIGURATION, CONFIG[name], None, name)
+            box = self.control(config, CONFIGURATION, CONFIG[name], None, CONFIG_NAMES[name])
             if box.length():
                 raise Failure(f"{name} holds {box.length()} characters without any settings")
         if not window.find("radio button", "Windows 9x/Me/2k").checked:
@@ -293,16 +297,16 @@ class Session:
         self.step("fill the configuration window; OK with the password still empty does nothing")
         octets = self.args.address.split(".")
         for name, text in zip(("IP1", "IP2", "IP3", "IP4", "XboxUserName"), octets + [USER]):
-            self.press(config, CONFIGURATION, CONFIG[name], None, name)
+            self.press(config, CONFIGURATION, CONFIG[name], None, CONFIG_NAMES[name])
             d.type_text(text)
         self.press(config, CONFIGURATION, CONFIG["OSWinXP"], "radio button", "Windows XP")
         self.press(config, CONFIGURATION, CONFIG["Connect"], "push button", "OK")
         time.sleep(0.5)
         if d.find_windows("^" + REMOTE + "$", self.process.pid):
             raise Failure("OK opened the remote while the password box was empty")
-        self.press(config, CONFIGURATION, CONFIG["XboxPassword"], "password text", "XboxPassword")
+        self.press(config, CONFIGURATION, CONFIG["XboxPassword"], "password text", CONFIG_NAMES["XboxPassword"])
         d.type_text(PASSWORD)
-        box = self.accessible(CONFIGURATION).find("password text", "XboxPassword")
+        box = self.accessible(CONFIGURATION).find("password text", CONFIG_NAMES["XboxPassword"])
         if PASSWORD in box.text() or box.length() != len(PASSWORD):
             raise Failure(f"the password box holds {box.length()} characters: {box.text()!r}")
         self.shot("session-configuration.png", config)
@@ -325,10 +329,10 @@ class Session:
         self.shot("session-remote-collapsed.png", self.remote)
 
         self.step("unroll the remote and connect")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], None, "BtnDown")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
         self.wait_height(EXPANDED)
         self.wait_status("Not Connected")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "label", "Connect")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         self.wait_status("Connected")
         self.sim.wait_request("GET /status.html")
         d.move_pointer_away()
@@ -336,17 +340,17 @@ class Session:
         self.shot("session-remote-connected.png", self.remote)
 
         self.step("open the tray")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblOpenTray"], "label", "Open DVD Tray")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblOpenTray"], "push button", "Open DVD Tray")
         self.sim.wait_request("GET /trayeject.html")
 
         self.step("reboot: the status line drops; connect again once the console is back")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblReboot"], "label", "Reboot Xbox")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblReboot"], "push button", "Reboot Xbox")
         self.sim.wait_request("GET /reboot.html")
         self.wait_status("Not Connected")
         self.sim.wait_event("down")
         self.sim.wait_event("up", timeout=10)
         status_requests = self.sim.requests().count("GET /status.html")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "label", "Connect")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         self.wait_status("Connected")
         if self.sim.requests().count("GET /status.html") <= status_requests:
             raise Failure("the second Connect did not ask for the status page")
@@ -357,7 +361,7 @@ class Session:
         log_requests = self.sim.requests().count("GET /log.html")
         if log_requests < 1:
             raise Failure("the tray command's hidden log window did not ask for the log page")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblViewLog"], "label", "Log")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblViewLog"], "push button", "Log")
         log = self.window(LOG)
         self.wait_height(COLLAPSED)
         left, top, width, height = d.geometry(log)
@@ -376,7 +380,7 @@ class Session:
         self.wait_height(EXPANDED)
 
         self.step("open the FTP window and copy a file each way")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblStartFTP"], "label", "FTP")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblStartFTP"], "push button", "FTP")
         ftp = self.window(FTP)
         self.wait_height(COLLAPSED)
         address = self.args.address
@@ -402,20 +406,20 @@ class Session:
         self.shot("session-ftp-window.png", ftp)
 
         self.step("a connection check while the FTP window is open closes it")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], None, "BtnDown")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
         self.wait_height(EXPANDED)
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "label", "Connect")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         d.wait_window_gone(ftp, timeout=3)
         self.wait_height(COLLAPSED)  # the FTP window rolls the remote up as it closes
         self.wait_status("Connected")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], None, "BtnDown")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
         self.wait_height(EXPANDED)
 
         self.step("pick a colour and a skin in the skin chooser")
         before = self.shot("session-remote-before-skin.png", self.remote, frame=False)
         if self.title_pixels(before, is_red) > 0:
             raise Failure("the title is red before any colour was picked")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblSkin"], "label", "Skin")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblSkin"], "push button", "Skin")
         chooser = self.window(SKIN)
         skins = self.accessible(SKIN)
         listed = [e.name for e in skins.find_all("list item") if e.name in ("Ice", "RV5")]
@@ -437,7 +441,7 @@ class Session:
         self.shot("session-skin-chooser.png", chooser)
 
         self.step("the remote's cross closes every window (the chooser stores its colour)")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], None, "BtnClose")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], "push button", "Close")
         code = self.wait_exit()
         if code != 0:
             raise Failure(f"the program ended with exit code {code}")
@@ -453,10 +457,10 @@ class Session:
         window = self.accessible(CONFIGURATION)
         octets = self.args.address.split(".")
         for name, text in zip(("IP1", "IP2", "IP3", "IP4", "XboxUserName"), octets + [USER]):
-            box = self.control(config, CONFIGURATION, CONFIG[name], None, name)
+            box = self.control(config, CONFIGURATION, CONFIG[name], None, CONFIG_NAMES[name])
             if box.text() != text:
                 raise Failure(f"{name} shows {box.text()!r}, not {text!r}")
-        box = window.find("password text", "XboxPassword")
+        box = window.find("password text", CONFIG_NAMES["XboxPassword"])
         if box.length() != len(PASSWORD) or PASSWORD in box.text():
             raise Failure(f"the password box holds {box.length()} characters after a restart")
         if not window.find("radio button", "Windows XP").checked:
@@ -466,7 +470,7 @@ class Session:
         path = self.shot("session-remote-restarted.png", self.remote, frame=False)
         if self.title_pixels(path, is_red) <= 40:
             raise Failure("the restarted remote's title is not red")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], None, "BtnDown")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
         self.wait_height(EXPANDED)
         d.move_pointer_away()
         path = self.shot("session-remote-restarted.png", self.remote, frame=False)
@@ -474,10 +478,10 @@ class Session:
             raise Failure("the restarted remote does not show the Ice skin")
 
         self.step("the kept password logs in to the console's FTP server")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "label", "Connect")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         self.wait_status("Connected")
         logins = self.sim.requests().count(f"USER {USER}")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblStartFTP"], "label", "FTP")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblStartFTP"], "push button", "FTP")
         ftp = self.window(FTP)
         self.accessible(FTP).wait_for("table cell", f"{self.args.address}/upload.bin")
         if self.sim.requests().count(f"USER {USER}") <= logins:
@@ -490,10 +494,10 @@ class Session:
         self.wait_height(EXPANDED)
 
         self.step("the cross with the log window open ends the program")
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblViewLog"], "label", "Log")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblViewLog"], "push button", "Log")
         log = self.window(LOG)
         self.wait_height(COLLAPSED)
-        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], None, "BtnClose")
+        self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], "push button", "Close")
         d.wait_window_gone(log)
         code = self.wait_exit()
         if code != 0:
