@@ -19,8 +19,12 @@ void setKeyboardInUse(QWidget* widget, bool inUse)
     if (window->testAttribute(Qt::WA_KeyboardFocusChange) == inUse)
         return;
     window->setAttribute(Qt::WA_KeyboardFocusChange, inUse);
-    if (QWidget* focused = window->focusWidget())
+    // A caption's mark is drawn by the face beneath it.
+    if (QWidget* focused = window->focusWidget()) {
         focused->update();
+        if (QWidget* below = focused->parentWidget())
+            below->update();
+    }
 }
 
 } // namespace
