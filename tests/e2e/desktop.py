@@ -115,6 +115,12 @@ def geometry(window_id, frame=False):
     return left, top, width, height
 
 
+def active_window_title():
+    """The title of the window that has the keyboard."""
+    return subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                          text=True, timeout=10).stdout.strip()
+
+
 def screen_size():
     width, height = xdotool("getdisplaygeometry").split()
     return int(width), int(height)
@@ -249,6 +255,26 @@ class Accessible:
     def checked(self):
         return self.has_state(Atspi.StateType.CHECKED)
 
+    @property
+    def focusable(self):
+        return self.has_state(Atspi.StateType.FOCUSABLE)
+
+    @property
+    def focused(self):
+        return self.has_state(Atspi.StateType.FOCUSED)
+
+    def actions(self):
+        """The names of the actions the element offers ("Press", "SetFocus", ...)."""
+        return [self.node.get_action_name(i) for i in range(self.node.get_n_actions())]
+
+    def do(self, action):
+        """Does one of the element's actions, as a screen reader or a switch device does."""
+        names = self.actions()
+        if action not in names:
+            raise Failure(f"{self.role} {self.name!r} offers no {action!r} action, only {names}")
+        if not self.node.do_action(names.index(action)):
+            raise Failure(f"{self.role} {self.name!r} refused its {action!r} action")
+
     def extents(self):
         """(left, top, width, height) on the screen, in pixels."""
         box = self.node.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
@@ -320,6 +346,35 @@ class Program:
                     return window
             return None
         return wait_until(f'the accessible window "{title}"', lookup, timeout)
+
+
+class NameChanges:
+    """Every change of an element's name the program announces, as a screen reader hears them:
+    (role, name) of the element at the moment the announcement arrives."""
+
+    def __init__(self):
+        self.heard = []
+        self._listener = Atspi.EventListener.new(self._hear)
+        self._listener.register("object:property-change:accessible-name")
+
+    def _hear(self, event):
+        try:
+            self.heard.append((event.source.get_role_name(), event.source.get_name() or ""))
+        except gi.repository.GLib.Error:
+            pass
+
+    def pump(self):
+        """Takes in the announcements that have arrived."""
+        context = gi.repository.GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return self.heard
+
+    def wait_for(self, role, name, timeout=10.0):
+        wait_until(f'an announcement of {role} "{name}"', lambda: (role, name) in self.pump(), timeout)
+
+    def close(self):
+        self._listener.deregister("object:property-change:accessible-name")
 
 
 def check_at(element, expected, what, tolerance=1):

@@ -406,7 +406,11 @@ class Session:
         self.shot("session-ftp-window.png", ftp)
 
         self.step("a connection check while the FTP window is open closes it")
+        if d.active_window_title() != FTP:
+            raise Failure(f'"{d.active_window_title()}" has the keyboard, not the FTP window')
         self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
+        # Clicked, the remote takes the keyboard from the FTP window.
+        d.wait_until("the remote to have the keyboard", lambda: d.active_window_title() == REMOTE)
         self.wait_height(EXPANDED)
         self.press(self.remote, REMOTE, REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         d.wait_window_gone(ftp, timeout=3)
@@ -503,10 +507,13 @@ class Session:
         if code != 0:
             raise Failure(f"the program ended with exit code {code}")
 
+    def scenario(self):
+        self.first_run()
+        self.second_run()
+
     def run(self):
         try:
-            self.first_run()
-            self.second_run()
+            self.scenario()
             self.step("done")
         except BaseException:
             try:
@@ -537,8 +544,8 @@ def is_red(pixel):
     return r > 180 and g < 90 and b < 90
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def main(session_class=Session, description=__doc__, success="The whole session went as a user expects."):
+    parser = argparse.ArgumentParser(description=description,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the built executable (skins/ beside it)")
     parser.add_argument("--source", required=True, help="the project's source folder")
@@ -554,11 +561,11 @@ def main():
         print("the simulated console must be on a loopback address (127.x.y.z)")
         return 2
     try:
-        Session(args).run()
+        session_class(args).run()
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
-    print("The whole session went as a user expects.")
+    print(success)
     return 0
 
 
