@@ -1,5 +1,6 @@
 #include "settings/ConnectionWindow.h"
 
+#include "platform/Accessibility.h"
 #include "platform/AppPaths.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
@@ -146,6 +147,8 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     connect(IP4, &TextBox::clicked, this, &ConnectionWindow::IP4_Click);
     connect(Connect, &QPushButton::clicked, this, &ConnectionWindow::Connect_Click);
     createFindControls();
+    // The search's progress and outcome are announced as they change.
+    Accessibility::setRole(LblFindStatus, Accessibility::Role::Status);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

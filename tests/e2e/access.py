@@ -32,6 +32,7 @@ CONTROL_NAMES = {
     # configuration window
     "LblURL", "ConnectFrame", "LblIP", "IP1", "IP2", "IP3", "IP4", "dot", "LblUserName",
     "LblXboxPassword", "XboxUserName", "XboxPassword", "LblOS", "OSWin2k", "OSWinXP",
+    "cmdFind", "FrmFind", "LblFindStatus", "LstFound", "cmdCancelFind",
     # remote
     "LblVShadow", "v", "BtnDown", "BtnClose", "PicConnect", "LblConnect", "LblConnectShadow",
     "LblConnectionStatus", "PicOpenTray", "LblOpenTray", "PicCloseTray", "LblCloseTray",
@@ -95,6 +96,21 @@ class AccessSession(session.Session):
         config = self.window(CONFIGURATION)
         window = self.accessible(CONFIGURATION)
         check_every_focusable_control(window, "the configuration window")
+
+        self.step("Find's press shows its panel: the outcome is a status, the list is named")
+        window.find("push button", "Find").do("Press")
+        # Only loopback here: the search ends at once and says so.
+        close = self.accessible(CONFIGURATION).wait_for("push button", "Close")
+        window = self.accessible(CONFIGURATION)
+        if not window.find("status bar").name.strip():
+            raise Failure("the search's outcome is not told as a status")
+        window.find("list", "Consoles found")
+        check_every_focusable_control(window, "the configuration window with its Find panel")
+        close.do("Press")
+        d.wait_until("the Find panel to close",
+                     lambda: not self.accessible(CONFIGURATION).find_all("list", "Consoles found"))
+
+        window = self.accessible(CONFIGURATION)
         box = window.find("password text", "Vimbra Password")
         box.do("SetFocus")
         d.wait_until("the password box to take the focus", lambda: self.accessible(CONFIGURATION)
