@@ -217,13 +217,7 @@ class KeyboardSession(session.Session):
         self.expect_focus(REMOTE, "push button", "Skin")
         self.tab_to(REMOTE, "push button", "Close", 1)
         self.keys("Return")
-        code = self.wait_exit()
-        if code != 0:
-            raise Failure(f"the program ended with exit code {code}")
-        records = self.records()
-        if (d.text_record(records, 7), d.text_record(records, 8)) != ("Ice", "Red"):
-            raise Failure(f"ip.dat holds skin {d.text_record(records, 7)!r} and colour "
-                          f"{d.text_record(records, 8)!r}")
+        self.expect_clean_end_keeping("Ice", "Red")
 
 
 if __name__ == "__main__":

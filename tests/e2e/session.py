@@ -446,11 +446,15 @@ class Session:
 
         self.step("the remote's cross closes every window (the chooser stores its colour)")
         self.press(self.remote, REMOTE, REMOTE_CONTROLS["BtnClose"], "push button", "Close")
+        self.expect_clean_end_keeping("Ice", "Red")
+
+    def expect_clean_end_keeping(self, skin, colour):
+        """The program ends well, and ip.dat holds the skin and the colour picked."""
         code = self.wait_exit()
         if code != 0:
             raise Failure(f"the program ended with exit code {code}")
         records = self.records()
-        if (d.text_record(records, 7), d.text_record(records, 8)) != ("Ice", "Red"):
+        if (d.text_record(records, 7), d.text_record(records, 8)) != (skin, colour):
             raise Failure(f"ip.dat holds skin {d.text_record(records, 7)!r} and colour "
                           f"{d.text_record(records, 8)!r}")
 
