@@ -115,26 +115,26 @@ class DemoRun(s.Session):
         config = self.window(s.CONFIGURATION, timeout=30)
         for name, text in zip(("IP1", "IP2", "IP3", "IP4", "XboxUserName"),
                               ADDRESS.split(".") + ["xbox"]):
-            shown = self.control(config, s.CONFIGURATION, s.CONFIG[name], None, name).text()
+            shown = self.control(config, s.CONFIGURATION, s.CONFIG[name], None, s.CONFIG_NAMES[name]).text()
             if shown != text:
                 raise Failure(f"{name} shows {shown!r}, not {text!r}")
         box = self.control(config, s.CONFIGURATION, s.CONFIG["XboxPassword"], "password text",
-                           "XboxPassword")
+                           s.CONFIG_NAMES["XboxPassword"])
         d.wait_until("the password from the demo's credential store", lambda: box.length() == 4)
         self.shot("demo-configuration.png", config)
         self.press(config, s.CONFIGURATION, s.CONFIG["Connect"], "push button", "OK")
 
         self.step("unroll the remote and connect to the demo's console")
         self.remote = self.window(s.REMOTE)
-        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["BtnDown"], None, "BtnDown")
+        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["BtnDown"], "push button", "Unroll")
         self.wait_height(s.EXPANDED)
-        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["LblConnect"], "label", "Connect")
+        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["LblConnect"], "push button", "Connect")
         self.wait_status("Connected")
         if "GET /status.html" not in self.requests():
             raise Failure("the demo's console was not asked for its status page")
 
         self.step("open the FTP window and the folder E of the sample disk")
-        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["LblStartFTP"], "label", "FTP")
+        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["LblStartFTP"], "push button", "FTP")
         ftp = self.window(s.FTP)
         drive = self.accessible(s.FTP).wait_for("table cell", f"{ADDRESS}/E")
         left, top, _, _ = d.geometry(ftp)
@@ -147,7 +147,7 @@ class DemoRun(s.Session):
         self.shot("demo-ftp-window.png", ftp)
 
         self.step("the remote's cross ends the program, and the demo with it")
-        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["BtnClose"], None, "BtnClose")
+        self.press(self.remote, s.REMOTE, s.REMOTE_CONTROLS["BtnClose"], "push button", "Close")
         try:
             code = self.run_sh.wait(30)
         except subprocess.TimeoutExpired:
