@@ -6,6 +6,7 @@
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PasswordStore.h"
+#include "platform/PrimaryScreen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
@@ -261,6 +262,12 @@ QPoint ConnectionWindow::mainWindowPlacement(qint16 windowsVersion, int screenWi
     return {screenWidthTwips - widthTwips - 820, 0};
 }
 
+QPoint ConnectionWindow::remotePlace(qint16 windowsVersion, const QRect& screen, int remoteWidth)
+{
+    const QPoint twips = mainWindowPlacement(windowsVersion, pixelsToTwips(screen.width()), pixelsToTwips(remoteWidth));
+    return screen.topLeft() + QPoint(twipsToPixels(twips.x()), twipsToPixels(twips.y()));
+}
+
 void ConnectionWindow::Connect_Click()
 {
     loadStoredPassword();
@@ -281,11 +288,11 @@ void ConnectionWindow::Connect_Click()
     QWidget* remote = WindowRegistry::instance().load(QStringLiteral("vimbra_remote"));
     if (!remote)
         return;
-    QScreen* screen = remote->screen() ? remote->screen() : QGuiApplication::primaryScreen();
-    const QRect screenArea = screen->geometry();
-    const QPoint place = mainWindowPlacement(WindowsVersion, pixelsToTwips(screenArea.width()),
-                                             pixelsToTwips(remote->width()));
-    remote->move(screenArea.left() + twipsToPixels(place.x()), screenArea.top() + twipsToPixels(place.y()));
+    // The top right of the primary screen, now and whenever the screens change, so that a
+    // screen unplugged under the remote never leaves it where nothing shows it.
+    PrimaryScreen::keepPlaced(remote, [version = WindowsVersion](const QRect& screen, const QSize& window) {
+        return remotePlace(version, screen, window.width());
+    });
     remote->show();
 }
 

@@ -57,6 +57,9 @@ public:
     // Where the remote goes on a screen `screenWidthTwips` wide, for a remote `widthTwips`
     // wide, as (left, top) in twips.
     static QPoint mainWindowPlacement(qint16 windowsVersion, int screenWidthTwips, int widthTwips);
+    // The same on the desktop: the remote's top left corner, in pixels, on the screen whose
+    // rectangle is `screen`, for a remote `remoteWidth` pixels wide.
+    static QPoint remotePlace(qint16 windowsVersion, const QRect& screen, int remoteWidth);
 
 Q_SIGNALS:
     // The user closed the window without OK: nothing was stored and the program ends.

@@ -229,6 +229,29 @@ private Q_SLOTS:
         QCOMPARE(PasswordStore::Load(), QStringLiteral("secret"));
     }
 
+    // The remote's place on the primary screen wherever that screen lies on the desktop (the
+    // left of two, the right one, left of or below the desktop's origin), in pixels.
+    void remotePlaceOnThePrimaryScreen_data()
+    {
+        QTest::addColumn<int>("windowsVersion");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("9x, one screen") << 0 << QRect(0, 0, 1280, 1024) << QPoint(1038, 0);
+        QTest::newRow("XP, one screen") << 1 << QRect(0, 0, 1280, 1024) << QPoint(1021, 4);
+        QTest::newRow("9x, primary right of another") << 0 << QRect(1280, 0, 1920, 1080) << QPoint(2958, 0);
+        QTest::newRow("XP, primary right of another") << 1 << QRect(1280, 0, 1920, 1080) << QPoint(2941, 4);
+        QTest::newRow("9x, primary left of the origin") << 0 << QRect(-1920, 0, 1920, 1080) << QPoint(-242, 0);
+        QTest::newRow("XP, primary below another") << 1 << QRect(0, 1024, 1024, 768) << QPoint(765, 1028);
+    }
+
+    void remotePlaceOnThePrimaryScreen()
+    {
+        QFETCH(int, windowsVersion);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ConnectionWindow::remotePlace(qint16(windowsVersion), screen, 187), expected);
+    }
+
     void unknownWindowsChoiceOpensAsWindows2k()
     {
         ProgramFolder folder;
