@@ -44,6 +44,8 @@ std::optional<QByteArray> fileBytes(const QString& path)
 
 Picture Picture::load(const QString& path)
 {
+    if (Picture sharper = loadSharper(path); !sharper.isNull())
+        return sharper;
     const std::optional<QByteArray> bytes = fileBytes(path);
     if (!bytes)
         return {};

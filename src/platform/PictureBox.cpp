@@ -62,8 +62,13 @@ void PictureBox::paintEvent(QPaintEvent* event)
     const QRect dirty = event->rect();
     if (!m_transparent)
         painter.fillRect(dirty, colourFromBgr(m_backColour));
-    if (!m_picture.isNull())
-        painter.drawPixmap(dirty.topLeft(), m_picture.pixmap(), dirty);
+    if (!m_picture.isNull()) {
+        // Drawn whole at its device-independent size (the painter keeps to the dirty part): a
+        // picture for a denser screen covers the place of its plain one, and a plain picture
+        // on a dense screen is scaled smoothly rather than in blocks of pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QPointF(0, 0), m_picture.pixmap());
+    }
     if (m_button && FocusMark::shown(this))
         FocusMark::paint(painter, rect(), colourFromBgr(m_focusMarkColour));
     // A caption that acts as a button leaves the face's edges free, and its text fills the

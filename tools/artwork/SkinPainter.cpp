@@ -50,20 +50,23 @@ constexpr QRect DisplayGlass{6, 64, 113, 18};
 
 } // namespace
 
-SkinPainter::SkinPainter(SkinPalette palette)
+SkinPainter::SkinPainter(SkinPalette palette, int scale)
     : m_palette(std::move(palette))
+    , m_scale(scale)
 {
     m_background = paintBackground();
 }
 
 QImage SkinPainter::paintBackground() const
 {
-    QImage image(WindowWidth, ExpandedHeight, QImage::Format_RGB32);
+    QImage image(WindowWidth * m_scale, ExpandedHeight * m_scale, QImage::Format_RGB32);
     image.fill(m_palette.bodyBottom);
     paintSurface(image);
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (m_scale != 1)
+        p.scale(m_scale, m_scale);
     if (m_palette.finish == SkinPalette::Finish::Frosted)
         paintFrost(p);
     paintTitleStrip(p);
@@ -82,19 +85,22 @@ void SkinPainter::paintSurface(QImage& image) const
     QRandomGenerator rng(m_palette.grainSeed);
     const auto noise = [&rng] { return rng.generateDouble() * 2.0 - 1.0; };
     const bool brushed = m_palette.finish == SkinPalette::Finish::Brushed;
-    constexpr int KnotSpacing = 12;
-    const int knots = WindowWidth / KnotSpacing + 2;
+    // Spacing and positions in the remote's own pixels; the loop runs over the image's pixels,
+    // which at a scale of 2 are half as large, so the grain comes out finer.
+    const int s = m_scale;
+    const int KnotSpacing = 12 * s;
+    const int knots = WindowWidth * s / KnotSpacing + 2;
 
-    for (int y = TitleHeight; y < ExpandedHeight; ++y) {
-        const double t = double(y - TitleHeight) / (ExpandedHeight - 1 - TitleHeight);
+    for (int y = TitleHeight * s; y < ExpandedHeight * s; ++y) {
+        const double t = double(y - TitleHeight * s) / (ExpandedHeight * s - 1 - TitleHeight * s);
         const QColor base = mix(m_palette.bodyTop, m_palette.bodyBottom, t);
         const double rowShift = noise() * (brushed ? 3.0 : 0.8);
         std::vector<double> streak(knots);
         for (double& k : streak)
             k = noise();
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < WindowWidth; ++x) {
-            const double dx = x - 30.0, dy = y - 24.0;
+        for (int x = 0; x < WindowWidth * s; ++x) {
+            const double dx = double(x) / s - 30.0, dy = double(y) / s - 24.0;
             const double light = 9.0 * std::exp(-(dx * dx + dy * dy) / (2.0 * 85.0 * 85.0));
             double grain = rowShift;
             if (brushed) {
@@ -323,9 +329,11 @@ void SkinPainter::paintEdges(QPainter& p) const
 QImage SkinPainter::face(FaceKind kind, bool lit) const
 {
     const QRect place = firstPlaceOf(kind);
-    QImage image = m_background.copy(place);
+    QImage image = m_background.copy(QRect(place.topLeft() * m_scale, place.size() * m_scale));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (m_scale != 1)
+        p.scale(m_scale, m_scale);
 
     const qreal w = place.width(), h = place.height();
     const qreal radius = kind == FaceKind::Wide ? 5.0 : 3.5;

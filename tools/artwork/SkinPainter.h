@@ -11,9 +11,13 @@ class QPainter;
 // of its three kinds of button. A face is painted over the very background pixels it will
 // cover on the remote, so its rounded corners melt into the recess that frames it; the lit
 // face is the normal face with the same shape and light, glowing.
+//
+// At a scale of 2 the same skin is drawn with twice the pixels in each direction, for screens
+// scaled to 200 % ("main@2x.jpg" beside "main.jpg"): every shape at the same place in the
+// remote's own pixels, with finer grain and sharper edges.
 class SkinPainter {
 public:
-    explicit SkinPainter(SkinPalette palette);
+    explicit SkinPainter(SkinPalette palette, int scale = 1);
 
     const SkinPalette& palette() const { return m_palette; }
     QImage background() const { return m_background; }
@@ -32,5 +36,6 @@ private:
     void paintEdges(QPainter& p) const;
 
     SkinPalette m_palette;
+    int m_scale;
     QImage m_background;
 };

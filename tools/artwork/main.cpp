@@ -58,19 +58,24 @@ void writeReadme(const QStringList& lines, const QString& path)
     report(path, ok);
 }
 
+// The seven pictures at the remote's own size, and again at twice the pixels for screens
+// scaled to 200 %, named as Qt names such pictures ("main@2x.jpg").
 void writeSkin(const SkinPalette& palette, const QString& skinsDir)
 {
     using layout::FaceKind;
     const QString dir = skinsDir + "/" + palette.name;
     QDir().mkpath(dir);
-    const SkinPainter painter(palette);
-    writeImage(painter.background(), dir + "/main.jpg");
-    writeImage(painter.face(FaceKind::Wide, true), dir + "/buttonon.jpg");
-    writeImage(painter.face(FaceKind::Wide, false), dir + "/buttonoff.jpg");
-    writeImage(painter.face(FaceKind::Connect, true), dir + "/connecton.jpg");
-    writeImage(painter.face(FaceKind::Connect, false), dir + "/connectoff.jpg");
-    writeImage(painter.face(FaceKind::Small, true), dir + "/minibuttonon.jpg");
-    writeImage(painter.face(FaceKind::Small, false), dir + "/minibuttonoff.jpg");
+    for (int scale : {1, 2}) {
+        const SkinPainter painter(palette, scale);
+        const QString suffix = scale == 1 ? QStringLiteral(".jpg") : QStringLiteral("@%1x.jpg").arg(scale);
+        writeImage(painter.background(), dir + "/main" + suffix);
+        writeImage(painter.face(FaceKind::Wide, true), dir + "/buttonon" + suffix);
+        writeImage(painter.face(FaceKind::Wide, false), dir + "/buttonoff" + suffix);
+        writeImage(painter.face(FaceKind::Connect, true), dir + "/connecton" + suffix);
+        writeImage(painter.face(FaceKind::Connect, false), dir + "/connectoff" + suffix);
+        writeImage(painter.face(FaceKind::Small, true), dir + "/minibuttonon" + suffix);
+        writeImage(painter.face(FaceKind::Small, false), dir + "/minibuttonoff" + suffix);
+    }
     writeReadme(palette.readme, dir + "/Readme.txt");
 }
 
