@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   iproute2 procps util-linux passwd curl lftp hyperfine time nmap
   at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils
+  libxcb1-dev x11-xserver-utils wmctrl xwayland qt6-wayland mutter
+  dpkg-dev appstream libcap2-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -18,7 +18,7 @@ constexpr int kRepliesPerTurn = 64;
 
 EchoSweep::EchoSweep(QObject* parent)
     : QObject(parent)
-    , m_socket(IcmpEcho::open())
+    , m_socket(IcmpEcho::openSocket()) // one echo to many hosts: the helper sends one at a time
 {
     if (!m_socket.isOpen())
         return;

@@ -92,7 +92,7 @@ EchoFailure sendFailureOf(int error)
 
 } // namespace
 
-IcmpEcho IcmpEcho::open()
+IcmpEcho IcmpEcho::openSocket()
 {
     int fd = openDatagram();
     Kind kind = Kind::Datagram;
@@ -141,6 +141,8 @@ IcmpEcho::~IcmpEcho()
 
 bool IcmpEcho::close()
 {
+    if (m_kind == Kind::Helper)
+        m_kind = Kind::None;
     if (m_fd < 0)
         return true;
     const int fd = std::exchange(m_fd, -1);
@@ -151,6 +153,8 @@ bool IcmpEcho::close()
 
 IcmpEcho::Reply IcmpEcho::send(std::uint32_t address, const QByteArray& data, int timeoutMs)
 {
+    if (m_kind == Kind::Helper)
+        return sendThroughHelper(address, data, timeoutMs);
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     QElapsedTimer roundTrip;
     roundTrip.start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,7 +21,9 @@ enum class EchoFailure {
 //
 // It prefers the unprivileged datagram kind of echo socket, which the system grants to the
 // groups in net.ipv4.ping_group_range, and falls back to a raw socket, which needs
-// CAP_NET_RAW. When neither may be opened the socket is closed and nothing can be sent.
+// CAP_NET_RAW. Where neither may be opened, the echo helper beside the program (which the
+// package gives CAP_NET_RAW, echo/EchoHelper.cpp) sends each echo instead. When none of the
+// three is there the socket is closed and nothing can be sent.
 // A reply counts only when it comes from the address the echo went to and answers this very
 // echo (its identifier and sequence number); anything else that arrives meanwhile is passed
 // over. The socket is the caller's until it is closed or destroyed.
@@ -30,7 +33,7 @@ enum class EchoFailure {
 // caller watches descriptor() for readability and matches the answers to its requests.
 class IcmpEcho {
 public:
-    enum class Kind { None, Datagram, Raw };
+    enum class Kind { None, Datagram, Raw, Helper };
 
     struct Reply {
         EchoFailure failure = EchoFailure::None; // why the echo was not sent; None once it went out
@@ -46,8 +49,14 @@ public:
     // What takeReply found waiting on the socket.
     enum class Arrival { Nothing, Failed, Other, Reply };
 
-    // Opens the best echo socket the process may use; check kind() for the outcome.
+    // Opens the best echo socket the process may use, or else takes the echo helper; check
+    // kind() for the outcome. The helper sends one echo at a time (send); sendRequest and
+    // takeReply need a socket of the process's own (openSocket).
     static IcmpEcho open();
+    // The same without the helper: a socket of this process or nothing (the helper's own).
+    static IcmpEcho openSocket();
+    // Where the program looks for the echo helper: beside its executable.
+    static QString helperPath();
 
     IcmpEcho() = default;
     IcmpEcho(IcmpEcho&& other) noexcept;
@@ -84,6 +93,7 @@ public:
 
 private:
     IcmpEcho(int fd, Kind kind) : m_fd(fd), m_kind(kind) {}
+    Reply sendThroughHelper(std::uint32_t address, const QByteArray& data, int timeoutMs) const;
 
     int m_fd = -1;
     Kind m_kind = Kind::None;
