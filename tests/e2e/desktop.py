@@ -6,7 +6,8 @@ read back three ways: screenshots (ImageMagick), the texts and states the progra
 assistive technology (AT-SPI, the desktop's accessibility interface), and the window manager's
 view of each window (title, place, size). Every wait here is bounded.
 
-Positions in the layouts are twips: 15 twips are one pixel at 96 dots per inch.
+Positions in the layouts are twips: 15 twips are one pixel at 96 dots per inch. On a desktop
+scaled to 200 % (VR_E2E_SCALE=2) each of those pixels is two by two pixels of the screen.
 """
 
 import os
@@ -21,6 +22,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 TWIPS_PER_PIXEL = 15
+# Screen pixels per pixel of the layouts: the desktop's scale, as Qt applies it (whole pixels of
+# the layout first, then scaled).
+SCALE = int(os.environ.get("VR_E2E_SCALE", "1"))
 
 
 class Failure(AssertionError):
@@ -28,12 +32,12 @@ class Failure(AssertionError):
 
 
 def px(twips):
-    return round(twips / TWIPS_PER_PIXEL)
+    return SCALE * round(twips / TWIPS_PER_PIXEL)
 
 
 def centre(left, top, width, height):
     """The pixel at the middle of a control given in twips, relative to its window."""
-    return px(left + width / 2), px(top + height / 2)
+    return round(SCALE * (left + width / 2) / TWIPS_PER_PIXEL), round(SCALE * (top + height / 2) / TWIPS_PER_PIXEL)
 
 
 def wait_until(what, condition, timeout=10.0, interval=0.05):
@@ -276,9 +280,12 @@ class Accessible:
             raise Failure(f"{self.role} {self.name!r} refused its {action!r} action")
 
     def extents(self):
-        """(left, top, width, height) on the screen, in pixels."""
+        """(left, top, width, height) on the screen, in pixels.
+
+        Qt 6.4 tells assistive technology its device-independent pixels, not the screen's: on
+        a desktop scaled to 200 % they are scaled here to the screen's."""
         box = self.node.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-        return box.x, box.y, box.width, box.height
+        return box.x * SCALE, box.y * SCALE, box.width * SCALE, box.height * SCALE
 
     def children(self):
         return [Accessible(self.node.get_child_at_index(i))

@@ -200,7 +200,7 @@ class Session:
         path = os.path.join(self.args.out, name)
         d.screenshot(path, window_id, frame=frame)
         if self.args.docs and name in DOCUMENTED:
-            shutil.copy2(path, os.path.join(self.args.docs, name))
+            shutil.copy2(path, os.path.join(self.args.docs, self.args.docs_prefix + name))
         return path
 
     # --- helpers for the windows ------------------------------------------------------------
@@ -263,7 +263,11 @@ class Session:
     def skin_distance(self, path, skin):
         """How far the remote's look is from a skin's own background picture, where only that
         picture shows: the unrolled remote between its title strip and its status line."""
+        # On a desktop scaled to 200 % the skin's double-size picture shows, where it has one.
         picture = os.path.join(self.app, "skins", skin, "main.jpg")
+        sharper = os.path.join(self.app, "skins", skin, f"main@{d.SCALE}x.jpg")
+        if d.SCALE > 1 and os.path.exists(sharper):
+            picture = sharper
         return d.mean_difference(path, picture, (0, px(COLLAPSED), px(REMOTE_WIDTH), px(960 - COLLAPSED)))
 
     def shows_skin(self, path, skin):
@@ -282,7 +286,7 @@ class Session:
         config = self.window(CONFIGURATION)
         screen_width, screen_height = d.screen_size()
         left, top, width, height = d.geometry(config)
-        if abs(left + width / 2 - screen_width / 2) > 2 or abs(top + height / 2 - screen_height / 2) > 25:
+        if abs(left + width / 2 - screen_width / 2) > 2 or abs(top + height / 2 - screen_height / 2) > 25 * d.SCALE:
             raise Failure(f"the configuration window is not centred: {(left, top, width, height)}")
         if (width, height) != (px(3600), px(2805)):
             raise Failure(f"the configuration window is {width}x{height} pixels")
@@ -556,6 +560,7 @@ def main(session_class=Session, description=__doc__, success="The whole session 
     parser.add_argument("--out", required=True, help="folder for screenshots and the program's output")
     parser.add_argument("--address", default="127.0.0.100", help="loopback address of the console")
     parser.add_argument("--docs", help="also copy the screenshots into this folder")
+    parser.add_argument("--docs-prefix", default="", help="put this before their names there")
     args = parser.parse_args()
     problem = d.environment_problem()
     if problem:
