@@ -71,7 +71,7 @@ def why_not_here():
     for tool in ("apt-get", "dpkg", "dpkg-deb", "cpack", "setpriv", "useradd", "userdel", "getcap"):
         if not shutil.which(tool):
             return f"{tool} is missing, so the package cannot be built, installed or checked here"
-    return d.environment_problem()
+    return None
 
 
 def build_package(build, folder):
@@ -133,11 +133,14 @@ class ThrowawayUser:
         os.chmod(self.home, 0o700)
 
     def run(self, args, out, timeout=180):
+        """Runs a command as this user on an X server of its own in this network namespace
+        (the test's own, where the desktop's X server of the test command is out of reach)."""
         env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "USER": self.name, "LOGNAME": self.name,
-               "DISPLAY": os.environ["DISPLAY"], "LANG": "C.UTF-8", "TMPDIR": "/tmp"}
-        return subprocess.run(["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups",
-                               "--", *args], env=env, timeout=timeout, cwd=self.home, stdout=out,
-                              stderr=subprocess.STDOUT)
+               "LANG": "C.UTF-8", "TMPDIR": "/tmp"}
+        x_server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x-server.sh")
+        return subprocess.run([x_server, "--wm", "setpriv", f"--reuid={self.uid}", f"--regid={self.gid}",
+                               "--clear-groups", "--", *args], env=env, timeout=timeout, cwd=self.home,
+                              stdout=out, stderr=subprocess.STDOUT)
 
     def processes(self):
         """The ids of the processes this user still runs (a keyring daemon of its session)."""

@@ -1,7 +1,7 @@
 """The remote on an X server of two screens side by side (Xinerama), as a desk with two monitors.
 
-Starts an X server of its own with a smaller primary screen on the left and a larger one on the
-right, and a window manager; the remote must open at the top right of the primary screen, not
+Run on an X server of its own (x-server.sh) with a smaller primary screen on the left and a
+larger one on the right, and a window manager; the remote must open at the top right of the primary screen, not
 at the top right of the whole desktop. (A monitor that goes away is tested on the Wayland
 desktop, wayland_check.py, whose compositor can switch one off.)
 
@@ -20,22 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop as d  # noqa: E402
 from desktop import Failure, px  # noqa: E402
 
-PRIMARY = (1024, 768)
-SECOND = (1280, 1024)
-
-
-def start_x_server():
-    """An X server on a free display, which it names on a pipe once it is ready."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "+xinerama", "-nolisten", "tcp",
-                               "-screen", "0", "%dx%dx24" % PRIMARY, "-screen", "1", "%dx%dx24" % SECOND],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as names:
-        number = names.readline().strip()
-    if not number:
-        raise Failure("Xvfb did not start")
-    return server, ":" + number
+PRIMARY = (1024, 768)  # x-server.sh --xinerama --screen 1024x768 --screen 1280x1024
 
 
 def main():
@@ -46,9 +31,6 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="vimbra-screens-")
-    server, display = start_x_server()
-    os.environ["DISPLAY"] = display
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process = None
     try:
         program_folder = os.path.join(folder, "program")
@@ -77,10 +59,6 @@ def main():
         if process and process.poll() is None:
             process.kill()
             process.wait()
-        wm.kill()
-        server.kill()
-        wm.wait()
-        server.wait()
         shutil.rmtree(folder, ignore_errors=True)
     print("On two screens the remote opens at the top right of the primary one.")
     return 0
