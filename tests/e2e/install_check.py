@@ -38,8 +38,9 @@ def install(build, prefix):
 
 def check_files(source, prefix):
     program = os.path.join(prefix, FOLDER, "vimbra-remote")
-    if not (os.path.isfile(program) and os.access(program, os.X_OK)):
-        raise Failure(f"no executable program at {program}")
+    for executable in (program, os.path.join(prefix, FOLDER, "vimbra-remote-echo")):
+        if not (os.path.isfile(executable) and os.access(executable, os.X_OK)):
+            raise Failure(f"no executable program at {executable}")
     for skin in sorted(os.listdir(os.path.join(source, "assets", "skins"))):
         for name in SKIN_FILES:
             if not os.path.isfile(os.path.join(prefix, FOLDER, "skins", skin, name)):
