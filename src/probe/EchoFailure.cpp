@@ -1,23 +1,27 @@
 #include "probe/EchoFailure.h"
 
+#include "platform/IcmpEcho.h"
+
 #include <QCoreApplication>
 
 namespace {
 
-// The two ways of allowing echoes that the README gives, with this very program's path.
+// The two ways of allowing echoes that the README gives, with the path of this very program's
+// echo helper: the capability goes to the helper, as the program itself started with one would
+// be refused the desktop's D-Bus session and with it the credential store.
 QString notPermittedText()
 {
-    QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
-        program = QStringLiteral("vimbra-remote");
+    QString helper = IcmpEcho::helperPath();
+    if (QCoreApplication::applicationFilePath().isEmpty())
+        helper = QStringLiteral("vimbra-remote-echo");
     return QStringLiteral("This computer does not let the program send an ICMP echo (a ping). "
                           "Allow it in one of two ways:\n"
                           "- allow echo sockets for your group, for example for everyone "
                           "(add it to /etc/sysctl.d/ to keep it):\n"
                           "  sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"\n"
-                          "- or give the program the raw-socket capability:\n"
+                          "- or give the program's echo helper the raw-socket capability:\n"
                           "  sudo setcap cap_net_raw+ep %1")
-        .arg(program);
+        .arg(helper);
 }
 
 } // namespace

@@ -185,9 +185,9 @@ private Q_SLOTS:
             QStringLiteral("This computer does not let the program send an ICMP echo (a ping). Allow it in one of two ways:\n"
                            "- allow echo sockets for your group, for example for everyone (add it to /etc/sysctl.d/ to keep it):\n"
                            "  sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"\n"
-                           "- or give the program the raw-socket capability:\n"
+                           "- or give the program's echo helper the raw-socket capability:\n"
                            "  sudo setcap cap_net_raw+ep ")
-            + QCoreApplication::applicationFilePath();
+            + QCoreApplication::applicationDirPath() + QStringLiteral("/vimbra-remote-echo");
         for (int click = 1; click <= 2; ++click) {
             m_remote.clickConnect();
             QTRY_VERIFY(m_remote.probeDone());
