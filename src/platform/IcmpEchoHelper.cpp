@@ -13,6 +13,8 @@ namespace {
 
 // Starting the helper takes a few milliseconds beyond the echo's own time.
 constexpr int kStartMarginMs = 1000;
+// The helper's exit code after "refused WHY".
+constexpr int kRefused = 3;
 
 } // namespace
 
@@ -29,7 +31,7 @@ IcmpEcho IcmpEcho::open()
     const QFileInfo helper(helperPath());
     if (QCoreApplication::instance() && helper.isFile() && helper.isExecutable())
         return IcmpEcho(-1, Kind::Helper);
-    return {};
+    return echo; // closed, with the reason the socket was refused
 }
 
 IcmpEcho::Reply IcmpEcho::sendThroughHelper(std::uint32_t address, const QByteArray& data, int timeoutMs) const
@@ -54,11 +56,23 @@ IcmpEcho::Reply IcmpEcho::sendThroughHelper(std::uint32_t address, const QByteAr
         helper.waitForFinished(kStartMarginMs);
         return {};
     }
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+    if (helper.exitStatus() != QProcess::NormalExit)
+        return {};
+    const QByteArray output = helper.readAllStandardOutput();
+    if (helper.exitCode() == kRefused) {
+        // "refused WHY\n": the helper may open no socket either (it lacks its capability), or
+        // the system refused the echo.
+        Reply refused;
+        const QList<QByteArray> fields = output.trimmed().split(' ');
+        const int why = fields.size() == 2 && fields[0] == "refused" ? fields[1].toInt() : -1;
+        refused.failure = why > int(EchoFailure::None) && why <= int(EchoFailure::Other) ? EchoFailure(why)
+                                                                                        : EchoFailure::Other;
+        return refused;
+    }
+    if (helper.exitCode() != 0)
         return {};
 
     // "reply ADDRESS ROUND_TRIP_MS TTL TOS LENGTH\n" and the reply's data.
-    const QByteArray output = helper.readAllStandardOutput();
     const qsizetype lineEnd = output.indexOf('\n');
     const QList<QByteArray> fields = output.left(lineEnd).split(' ');
     if (lineEnd < 0 || fields.size() != 6 || fields[0] != "reply")

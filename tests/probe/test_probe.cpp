@@ -14,7 +14,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -118,6 +122,8 @@ IcmpEcho::Kind expectedKind()
         return IcmpEcho::Kind::Datagram;
     if (kind == "raw")
         return IcmpEcho::Kind::Raw;
+    if (kind == "helper")
+        return IcmpEcho::Kind::Helper;
     return IcmpEcho::Kind::None;
 }
 
@@ -212,6 +218,20 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
+    // A user the system gives no ICMP socket, beside an echo helper that lacks its capability:
+    // the probe starts (the helper is there) but each echo is refused as a matter of permission.
+    void noSocketThroughHelper()
+    {
+        RecordingMessages messages;
+        QVERIFY(NetStartup());
+        EchoReplyRecord record = patternedRecord();
+        const QByteArray before = recordBytes(record);
+        QCOMPARE(EchoProbe(QStringLiteral("127.0.0.50"), kRequest, record), EchoFailure::NotPermitted);
+        QCOMPARE(recordBytes(record), before);
+        NetCleanup();
+        QVERIFY(messages.shown.isEmpty());
+    }
+
     // The namespace has loopback alone: an address beyond it has no route, which the probe
     // says at once instead of waiting out its time. (192.0.2.1 is an address for
     // documentation; nothing could leave the namespace anyway.)
@@ -302,6 +322,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("cases");
+        // Whether the test program runs beside a copy of the echo helper: "" none, "capable"
+        // with CAP_NET_RAW as the package gives it, "incapable" without.
+        QTest::addColumn<QString>("helper");
 
         const QStringList allowAll{QStringLiteral("--ping-group"), QStringLiteral("0 0")};
         const QStringList silent{QStringLiteral("--silent")};
@@ -310,14 +333,19 @@ private Q_SLOTS:
         const QStringList quiet{QStringLiteral("socketKind"), QStringLiteral("silentHost"),
                                 QStringLiteral("testHostAnswers"), QStringLiteral("noRoute")};
 
-        QTest::newRow("raw socket, host answers") << QStringList{} << "raw" << echo;
-        QTest::newRow("datagram socket, host answers") << allowAll << "datagram" << echo;
-        QTest::newRow("raw socket, host silent") << silent << "raw" << quiet;
-        QTest::newRow("datagram socket, host silent") << silent + allowAll << "datagram" << quiet;
+        QTest::newRow("raw socket, host answers") << QStringList{} << "raw" << echo << QString();
+        QTest::newRow("datagram socket, host answers") << allowAll << "datagram" << echo << QString();
+        QTest::newRow("raw socket, host silent") << silent << "raw" << quiet << QString();
+        QTest::newRow("datagram socket, host silent") << silent + allowAll << "datagram" << quiet << QString();
         QTest::newRow("user without ICMP permission")
-            << nobody << "none" << QStringList{QStringLiteral("socketKind"), QStringLiteral("noSocket")};
+            << nobody << "none" << QStringList{QStringLiteral("socketKind"), QStringLiteral("noSocket")} << QString();
         QTest::newRow("user whose group may ping")
-            << nobody + QStringList{QStringLiteral("--ping-group"), QStringLiteral("65534 65534")} << "datagram" << echo;
+            << nobody + QStringList{QStringLiteral("--ping-group"), QStringLiteral("65534 65534")} << "datagram" << echo << QString();
+        QTest::newRow("user without ICMP permission, echo helper with its capability")
+            << nobody << "helper" << echo << "capable";
+        QTest::newRow("user without ICMP permission, echo helper without its capability")
+            << nobody << "helper" << QStringList{QStringLiteral("socketKind"), QStringLiteral("noSocketThroughHelper")}
+            << "incapable";
     }
 
     void inNamespace()
@@ -325,8 +353,23 @@ private Q_SLOTS:
         QFETCH(QStringList, options);
         QFETCH(QString, kind);
         QFETCH(QStringList, cases);
+        QFETCH(QString, helper);
 
-        const QString self = QCoreApplication::applicationFilePath();
+        QString self = QCoreApplication::applicationFilePath();
+        QTemporaryDir beside(QDir::tempPath() + QStringLiteral("/vimbra-probe-helper-XXXXXX"));
+        if (!helper.isEmpty()) {
+            // The program and its echo helper side by side, as the package installs them.
+            const QString built = qEnvironmentVariable("VR_BUILD_DIR") + QStringLiteral("/src/app/vimbra-remote-echo");
+            QVERIFY(beside.isValid());
+            QFile::setPermissions(beside.path(), QFile::permissions(beside.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+            const QString copy = beside.filePath(QFileInfo(self).fileName());
+            QVERIFY(QFile::copy(self, copy));
+            QVERIFY(QFile::copy(built, beside.filePath(QStringLiteral("vimbra-remote-echo"))));
+            self = copy;
+            if (helper == QLatin1String("capable")
+                && QProcess::execute(QStringLiteral("setcap"), {QStringLiteral("cap_net_raw+ep"), beside.filePath(QStringLiteral("vimbra-remote-echo"))}) != 0)
+                QSKIP("Cannot give the echo helper its capability here (setcap needs root)");
+        }
         const bool asNobody = options.contains(QStringLiteral("--user"));
         QStringList check{QStringLiteral("--check")};
         if (asNobody)

@@ -12,7 +12,8 @@
 //
 // ADDRESS is a dotted IPv4 address; DATA at most 65507 bytes. It prints "reply ADDRESS
 // ROUND_TRIP_MS TTL TOS LENGTH", a newline and the reply's data, and exits 0; it exits 1 when
-// no reply came in time and 2 on bad arguments or when no echo socket could be opened.
+// no reply came in time, 2 on bad arguments, and 3 after printing "refused WHY" when no echo
+// socket could be opened or the echo could not go out (WHY: the number of an EchoFailure).
 #include "platform/IcmpEcho.h"
 
 #include <arpa/inet.h>
@@ -50,6 +51,13 @@ bool readAll(QByteArray& data)
     }
 }
 
+int refused(EchoFailure why)
+{
+    std::printf("refused %d\n", int(why));
+    std::fflush(stdout);
+    return 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,11 +74,15 @@ int main(int argc, char** argv)
 
     IcmpEcho echo = IcmpEcho::openSocket();
     dropCapabilities();
+    if (!echo.isOpen())
+        return refused(echo.openFailure());
     QByteArray data;
-    if (!echo.isOpen() || !readAll(data))
+    if (!readAll(data))
         return 2;
 
     const IcmpEcho::Reply reply = echo.send(address.s_addr, data, int(timeoutMs));
+    if (reply.failure != EchoFailure::None)
+        return refused(reply.failure);
     if (!reply.received)
         return 1;
     char from[INET_ADDRSTRLEN] = {};
