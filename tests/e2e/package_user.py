@@ -30,7 +30,7 @@ STATUS = (120, 990, 1695, 255)
 def status(program, remote):
     window = program.window("Vimbra Remote")
     left, top, _, _ = d.geometry(remote)
-    for label in window.find_all("label"):
+    for label in window.find_all("status bar"):
         x, y, _, _ = label.extents()
         if (abs(x - left - px(STATUS[0])) <= 1 and abs(y - top - px(STATUS[1])) <= 1):
             return label.text()
