@@ -12,6 +12,7 @@ checks that it is painted with its installed skin, and presses Connect: the stat
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -88,6 +89,7 @@ def main():
         if process.poll() is None:
             process.kill()
             process.wait()
+        shutil.rmtree(elsewhere, ignore_errors=True)
     print("An ordinary user's installed program keeps its settings under ~/.config and connects.")
     return 0
 
