@@ -15,12 +15,13 @@ struct Entry {
 constexpr Entry kTable[] = {
     {None, "The operation completed successfully"},
     {FileNotFound, "The local file was not found"},                // upload source missing
-    {AccessDenied, "The local file cannot be opened or created"},  // folder, rights, bad path
+    {AccessDenied, "The local file cannot be created"},            // folder, rights, bad path
     {InvalidHandle, "Not connected"},                             // step after a teardown
     {NoMoreFiles, "No more files"},                               // end of listing, empty folder
     {WriteFault, "The local file cannot be written"},             // disk full during a download
-    {ReadFault, "The local file cannot be read"},                 // during an upload
+    {ReadFault, "The local file cannot be read"},                 // a pipe or device, or during an upload
     {InvalidParameter, "Invalid parameter"},                      // transfer type, find pattern
+    {DiskFull, "The disk is full"},                               // during a download
     {UnsafeName, "Unsafe name refused"},                          // CR, LF, NUL, other control bytes
     {Timeout, "The operation timed out"},                         // connect limit, silent server
     {ExtendedError, "The server refused the request"},            // see the last response
@@ -53,6 +54,34 @@ QString keepTryingQuestion(const QString& label, quint32 code)
 {
     return label + QStringLiteral(" Err: ") + QString::number(code) + QStringLiteral("\r\n")
         + QStringLiteral("No Connection! Keep trying?");
+}
+
+QString downloadFailure(quint32 code, const QString& name, const QString& folder, const QString& problem)
+{
+    switch (code) {
+    case DiskFull:
+        return QStringLiteral("The disk is full: %1 could not be copied into %2. What was there before is as it was.")
+            .arg(name, folder);
+    case AccessDenied:
+        return QStringLiteral("The folder %1 cannot be written (%2): %3 could not be copied into it.")
+            .arg(folder, problem, name);
+    case WriteFault:
+        return QStringLiteral("%1 could not be written into %2 (%3). What was there before is as it was.")
+            .arg(name, folder, problem);
+    default:
+        return QString();
+    }
+}
+
+QString uploadFailure(quint32 code, const QString& path, const QString& problem)
+{
+    switch (code) {
+    case FileNotFound:
+    case ReadFault:
+        return QStringLiteral("%1 cannot be read: %2. Nothing was copied to the Xbox.").arg(path, problem);
+    default:
+        return QString();
+    }
 }
 
 } // namespace FtpError

@@ -16,6 +16,7 @@ inline constexpr quint32 NoMoreFiles = 18;
 inline constexpr quint32 WriteFault = 29;
 inline constexpr quint32 ReadFault = 30;
 inline constexpr quint32 InvalidParameter = 87;
+inline constexpr quint32 DiskFull = 112;
 inline constexpr quint32 UnsafeName = 123;
 inline constexpr quint32 Timeout = 12002;
 inline constexpr quint32 ExtendedError = 12003;
@@ -35,4 +36,11 @@ QString text(quint32 code);
 //   label + " Err: " + code + "\r\n" + "No Connection! Keep trying?"   (Yes and No).
 QString extendedErrorMessage(const QString& label, int responseCode, const QString& responseText);
 QString keepTryingQuestion(const QString& label, quint32 code);
+
+// A copy that failed on the PC's side is no lost connection: the window says what happened on
+// the PC in a plain message (OK button) and asks nothing. For a download of `name` into
+// `folder` (codes 5, 29, 112) and an upload of the local file `path` (codes 2, 30), with the
+// system's own reason `problem`; empty for every other code.
+QString downloadFailure(quint32 code, const QString& name, const QString& folder, const QString& problem);
+QString uploadFailure(quint32 code, const QString& path, const QString& problem);
 } // namespace FtpError

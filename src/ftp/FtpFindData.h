@@ -8,8 +8,8 @@
 // attribute value and the name, nothing else of the server's line.
 //
 // Attribute values: 16 a folder, 17 a folder without write permission, 128 a normal file,
-// 1 a file without write permission. A symbolic link is 128 whatever it points to, since a
-// listing does not say whether the target is a folder.
+// 1 a file without write permission, 1024 a symbolic link whose listing does not say whether
+// it leads to a folder (the window finds out by trying to change into it).
 struct FtpFindData {
     quint32 attributes = 0;
     QByteArray rawName; // the name's bytes exactly as the server listed them
@@ -21,4 +21,5 @@ namespace FileAttribute {
 inline constexpr quint32 ReadOnly = 1;
 inline constexpr quint32 Directory = 16;
 inline constexpr quint32 Normal = 128;
+inline constexpr quint32 Link = 1024; // the platform's reparse-point bit
 } // namespace FileAttribute

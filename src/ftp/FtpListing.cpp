@@ -36,14 +36,14 @@ std::optional<FtpFindData> parseUnixLine(const QString& line)
     quint32 attributes;
     if (type == QLatin1Char('l')) {
         // "name -> target": the target is not part of the name. Whether it leads to a folder
-        // the line does not tell, so a link is an ordinary entry.
+        // the line does not tell.
         const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
         if (arrow > 0)
             name.truncate(arrow);
-        attributes = FileAttribute::Normal;
+        attributes = FileAttribute::Link;
     } else if (type == QLatin1Char('d') || type == QLatin1Char('D')) {
-        // A folder whose owner may not write is shown as read-only: 17, which the tree shows
-        // as a file that cannot be opened.
+        // A folder whose owner may not write is read-only (17): still a folder, into which the
+        // server will refuse copies.
         attributes = FileAttribute::Directory | (ownerMayWrite ? 0 : FileAttribute::ReadOnly);
     } else {
         attributes = ownerMayWrite ? FileAttribute::Normal : FileAttribute::ReadOnly;
@@ -87,6 +87,11 @@ bool mlsdReadOnly(bool folder, QByteArrayView perm, bool hasPerm, QByteArrayView
 bool sameWord(QByteArrayView a, QByteArrayView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool startsWithWord(QByteArrayView text, QByteArrayView word)
+{
+    return text.size() >= word.size() && sameWord(text.first(word.size()), word);
 }
 
 } // namespace
@@ -143,8 +148,10 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray& line)
         attributes = FileAttribute::Directory | (readOnly ? FileAttribute::ReadOnly : 0);
     else if (sameWord(type, "file"))
         attributes = readOnly ? FileAttribute::ReadOnly : FileAttribute::Normal;
+    else if (startsWithWord(type, "OS.unix=slink") || startsWithWord(type, "OS.unix=symlink"))
+        attributes = FileAttribute::Link; // "OS.unix=slink:<target>": whether a folder is untold
     else
-        attributes = FileAttribute::Normal; // links and devices ("OS.unix=slink:...")
+        attributes = FileAttribute::Normal; // devices and other kinds
     return entry(whole.sliced(space + 1).toByteArray(), attributes);
 }
 
@@ -185,6 +192,7 @@ std::vector<FtpFindData> Parser::finish()
         takeLine(m_partial);
         m_partial.clear();
     }
+    m_lastWasEntry = false;
     return std::exchange(m_entries, {});
 }
 
@@ -192,13 +200,21 @@ void Parser::takeLine(QByteArrayView line)
 {
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.isEmpty())
+    if (line.isEmpty()) {
+        m_lastWasEntry = false;
         return;
+    }
     // The line parsers take a QByteArray; raw data keeps it a view of the piece, not a copy.
     const QByteArray bytes = QByteArray::fromRawData(line.data(), line.size());
     auto parsed = m_format == Format::Mlsd ? parseMlsdLine(bytes) : parseListLine(bytes);
-    if (parsed)
+    if (parsed) {
         m_entries.push_back(std::move(*parsed));
+        m_lastWasEntry = true;
+    } else if (m_lastWasEntry) {
+        // The rest of the last entry's name, after a line break inside it.
+        FtpFindData& cut = m_entries.back();
+        cut = entry(cut.rawName + '\n' + bytes, cut.attributes);
+    }
 }
 
 std::vector<FtpFindData> parse(const QByteArray& listing, Format format)

@@ -1,5 +1,8 @@
 #include "ftp/FtpNames.h"
 
+#include <QStringDecoder>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace FtpNames {
@@ -90,6 +93,33 @@ QByteArray toWire(const QString& name)
         }
     }
     return bytes;
+}
+
+QString shownName(const QByteArray& bytes)
+{
+    const QString name = fromWire(bytes);
+    const bool escaped = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF;
+    });
+    if (!escaped)
+        return name;
+    // Qt reads Windows-1252 through ICU; a build without it reads the bytes as Latin-1, which
+    // differs only in 0x80-0x9F.
+    QStringDecoder windows1252("windows-1252");
+    if (!windows1252.isValid())
+        return QString::fromLatin1(bytes);
+    return windows1252.decode(bytes);
+}
+
+QString shownPath(const QString& path)
+{
+    // Escapes stand for bytes 0x80-0xFF, so a "/" is always a real separator.
+    if (std::none_of(path.cbegin(), path.cend(), [](QChar c) { return QChar::isSurrogate(c.unicode()); }))
+        return path;
+    QStringList names = path.split(QLatin1Char('/'));
+    for (QString& name : names)
+        name = shownName(toWire(name));
+    return names.join(QLatin1Char('/'));
 }
 
 bool isUnsafe(const QByteArray& bytes)

@@ -6,11 +6,13 @@
 #include "ftp/FtpNames.h"
 #include "ftp/LocalDownload.h"
 #include "platform/BlockingCall.h"
+#include "platform/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <curl/curl.h>
@@ -31,15 +33,24 @@
 //  list       MLSD where offered, else LIST, in the current directory (no argument).
 //  get, put   RETR and STOR with the bare name. CURLFTPMETHOD_NOCWD keeps libcurl from
 //             sending any CWD of its own, so the server's current directory is the one the
-//             window chose, exactly as with the platform's FTP calls.
+//             window chose, exactly as with the platform's FTP calls. An upload goes to a
+//             temporary name in the same folder first and is renamed over the target (RNFR,
+//             RNTO) only once complete, so a copy cut short never leaves the console's old file
+//             half overwritten; a server that refuses the temporary name or the rename gets
+//             the plain STOR of the target instead.
+//  keep-alive NOOP, when the window asks for it while idle, so neither the server's idle limit
+//             nor libcurl's own (it gives up a connection idle for 118 s by default; raised
+//             here) ends the session.
 //
 // Quote commands carry a leading "*" so that a refusal does not make libcurl drop the control
 // connection; the session reads the reply itself. libcurl does drop it after a copy that was
 // cut short (cancel, local write error, timeout). The next call then logs in again and returns
 // to the directory the server last reported, so a cancelled copy costs one login, not the
-// session. Apart from that, a new control connection is never opened behind the caller's back:
-// if the server went away, the call fails with 12030 instead of silently landing in another
-// directory.
+// session. The same happens when the server dropped an idle connection: the call logs in again,
+// returns to the directory and carries on, and the caller notices nothing. What never happens is
+// libcurl opening a new control connection behind the session's back (it would land in the
+// login folder, not the caller's): the session refuses that socket, logs in again itself and
+// runs the request once more. Only when that new login fails does the call fail.
 //
 // ASCII mode: on this platform libcurl itself turns CRLF into LF in ASCII downloads, and puts
 // a CR before every LF it uploads. Uploads are therefore fed with LF line ends (a CR before an
@@ -55,6 +66,9 @@ constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
 // disk sees large writes.
 constexpr qsizetype kWriteGather = 1024 * 1024;
 constexpr qint64 kProgressIntervalMs = 40;
+// libcurl reuses an idle connection only up to this age; its default of 118 s is shorter than
+// many a pause of the user's.
+constexpr long kConnectionAgeS = 30L * 24 * 3600;
 
 struct Reply {
     int code = 0;
@@ -165,10 +179,18 @@ struct FtpSession::Impl {
     const ProgressFn* progress = nullptr;
     QElapsedTimer sinceProgress;
     qint64 reportedDone = -1;
+    qint64 downloadNow = 0;
+    qint64 downloadTotal = -1;
     bool cancelled = false;
     quint32 localError = FtpError::None;
+    QString localProblem; // the PC's side of the last local failure, in words
+    curl_slist* quotes = nullptr; // the commands of the request under way
 
-    ~Impl() { release(); }
+    ~Impl()
+    {
+        release();
+        Curl::slist_free_all(quotes);
+    }
 
     bool fail(quint32 code)
     {
@@ -179,6 +201,12 @@ struct FtpSession::Impl {
     {
         lastError = FtpError::None;
         return true;
+    }
+
+    bool failLocally(quint32 code, const QString& problem)
+    {
+        localProblem = problem;
+        return fail(code);
     }
 
     void release()
@@ -279,7 +307,7 @@ struct FtpSession::Impl {
             return 0; // libcurl ends the transfer with a write error
         if (length > kWriteGather) {
             if (d->target->write(data, length) != length) {
-                d->localError = FtpError::WriteFault;
+                d->noteWriteFailure();
                 return 0;
             }
             return size_t(length);
@@ -292,11 +320,18 @@ struct FtpSession::Impl {
     bool flushGathered()
     {
         if (gathered > 0 && target->write(gather.get(), gathered) != gathered) {
-            localError = FtpError::WriteFault;
+            noteWriteFailure();
             return false;
         }
         gathered = 0;
         return true;
+    }
+
+    void noteWriteFailure()
+    {
+        // Qt reports a full disk (ENOSPC) as a resource error.
+        localError = target->error() == QFileDevice::ResourceError ? FtpError::DiskFull : FtpError::WriteFault;
+        localProblem = target->errorString();
     }
 
     static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)
@@ -307,6 +342,7 @@ struct FtpSession::Impl {
             const qint64 got = d->source->read(buffer, room);
             if (got < 0) {
                 d->localError = FtpError::ReadFault;
+                d->localProblem = d->source->errorString();
                 return CURL_READFUNC_ABORT;
             }
             d->sourceDone += got;
@@ -324,6 +360,7 @@ struct FtpSession::Impl {
             const qint64 got = source->read(buffer + 1, room - 1);
             if (got < 0) {
                 localError = FtpError::ReadFault;
+                localProblem = source->errorString();
                 return CURL_READFUNC_ABORT;
             }
             sourceDone += got;
@@ -362,22 +399,33 @@ struct FtpSession::Impl {
                               curl_off_t, curl_off_t)
     {
         auto* d = static_cast<Impl*>(self);
-        if (!d->progress || !*d->progress)
-            return 0;
-        const qint64 done = d->upload ? d->sourceDone : qint64(downloadNow);
-        const qint64 total = d->upload ? d->sourceTotal : (downloadTotal > 0 ? qint64(downloadTotal) : -1);
-        const bool finished = total >= 0 && done >= total;
-        if (done == d->reportedDone)
-            return 0;
-        if (d->reportedDone >= 0 && !finished && d->sinceProgress.elapsed() < kProgressIntervalMs)
-            return 0;
-        d->reportedDone = done;
-        d->sinceProgress.restart();
-        if ((*d->progress)(done, total) == Progress::Cancel) {
-            d->cancelled = true;
-            return 1; // libcurl ends the transfer: aborted by callback
+        d->downloadNow = qint64(downloadNow);
+        d->downloadTotal = downloadTotal > 0 ? qint64(downloadTotal) : -1;
+        // A cancel makes libcurl end the transfer: aborted by callback.
+        return d->reportProgress() ? 0 : 1;
+    }
+
+    // Hands the copy's figures to the caller's progress function: at once when they reach the
+    // total, else every few tens of milliseconds, whether bytes moved or not, so a stalled copy
+    // still shows that it waits and still takes a Cancel. False once the caller cancelled.
+    bool reportProgress()
+    {
+        if (cancelled)
+            return false;
+        if (!progress || !*progress)
+            return true;
+        const qint64 done = upload ? sourceDone : downloadNow;
+        const qint64 total = upload ? sourceTotal : downloadTotal;
+        const bool finishing = total >= 0 && done >= total && done != reportedDone;
+        if (reportedDone >= 0 && !finishing && sinceProgress.elapsed() < kProgressIntervalMs)
+            return true;
+        reportedDone = done;
+        sinceProgress.restart();
+        if ((*progress)(done, total) == Progress::Cancel) {
+            cancelled = true;
+            return false;
         }
-        return 0;
+        return true;
     }
 
     // ---- requests ----
@@ -390,6 +438,7 @@ struct FtpSession::Impl {
         Curl::easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         Curl::easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         Curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+        Curl::easy_setopt(curl, CURLOPT_MAXAGE_CONN, kConnectionAgeS);
         Curl::easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeoutS));
         Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(responseTimeoutS));
@@ -423,6 +472,8 @@ struct FtpSession::Impl {
         Curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
         Curl::easy_setopt(curl, CURLOPT_WRITEDATA, this);
         Curl::easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+        Curl::slist_free_all(quotes);
+        quotes = nullptr;
         target = nullptr;
         source = nullptr;
         progress = nullptr;
@@ -459,12 +510,20 @@ struct FtpSession::Impl {
                 int ready = 0;
                 Curl::multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > capMs ? capMs : waitMs), &ready);
                 capMs = ready > 0 ? 1 : std::min(capMs * 2, 10);
+                // libcurl reports a copy's progress only in some of its steps (not while it
+                // waits for the server's answer to RETR or STOR); the caller hears from the
+                // copy every few tens of milliseconds all the same, and a Cancel ends it here.
+                if (!reportProgress()) {
+                    result = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
             }
             int queued = 0;
             while (CURLMsg* message = Curl::multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
                     result = message->data.result;
             }
+            // A transfer still under way (cancelled) ends here, and libcurl closes its connection.
             Curl::multi_remove_handle(multi, curl);
         }
         // The close callback tells whether libcurl let the control connection go.
@@ -474,18 +533,45 @@ struct FtpSession::Impl {
 
     // A body-less request on the root URL that only sends `commands` (each prefixed with "*",
     // so a refusal leaves the connection up). The replies land in `replies`.
-    CURLcode sendCommands(const QList<QByteArray>& commands)
+    void prepareCommands(const QList<QByteArray>& commands)
     {
         prepare({});
         Curl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        curl_slist* list = nullptr;
         for (const QByteArray& command : commands)
-            list = Curl::slist_append(list, ("*" + command).constData());
-        Curl::easy_setopt(curl, CURLOPT_QUOTE, list);
-        const CURLcode result = perform();
-        Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-        Curl::slist_free_all(list);
-        return result;
+            quotes = Curl::slist_append(quotes, ("*" + command).constData());
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, quotes);
+    }
+    CURLcode sendCommands(const QList<QByteArray>& commands)
+    {
+        prepareCommands(commands);
+        return perform();
+    }
+
+    // Runs the request that `setUp` prepares. When the control connection turned out to be
+    // gone before anything of the request was answered (libcurl wanted a new one, the server
+    // had closed it or says 421 for its idle limit), logs in again where the session was and
+    // runs the request once more. False, with the error set, when that new login fails.
+    bool run(const std::function<void()>& setUp, CURLcode& result)
+    {
+        setUp();
+        result = perform();
+        if (cancelled || localError != FtpError::None || !goneBeforeAnswer(result))
+            return true;
+        controlUp = false;
+        if (!ensureControl())
+            return false;
+        setUp();
+        result = perform();
+        return true;
+    }
+
+    bool goneBeforeAnswer(CURLcode result) const
+    {
+        if (refusedReconnect || (!replies.empty() && replies.front().code == 421))
+            return true;
+        const bool lost = result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING
+            || result == CURLE_FTP_WEIRD_SERVER_REPLY;
+        return lost && replies.empty();
     }
 
     quint32 errorFor(CURLcode result) const
@@ -603,11 +689,72 @@ struct FtpSession::Impl {
         return true;
     }
 
+    // The name an upload is written under until it is complete: short (the console's file
+    // system takes names of 42 characters at most), plain ASCII and unlikely to be taken.
+    static QByteArray temporaryName()
+    {
+        return "~upload-" + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0')
+            + ".tmp";
+    }
+
+    // STOR of `source` (from its start) under `wireName` in the current directory.
+    bool store(const QByteArray& wireName, QFile& source, bool ascii, const ProgressFn& callback, CURLcode& result)
+    {
+        return run([&] {
+            prepare(wireName.toPercentEncoding());
+            Curl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+            Curl::easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
+            Curl::easy_setopt(curl, CURLOPT_READDATA, this);
+            // In binary the size lets libcurl notice a file that changed while it was read; in
+            // ASCII the line ends change the size on the way.
+            if (!ascii)
+                Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+            source.seek(0);
+            this->source = &source;
+            asciiUpload = ascii;
+            heldCr = false;
+            sourceDone = 0;
+            sourceTotal = source.size();
+            beginCopy(callback, true);
+        }, result);
+    }
+
+    // The server answered the request with a refusal (a 4xx or 5xx reply), not a lost link.
+    bool refusedByServer(CURLcode result) const
+    {
+        return errorFor(result) == FtpError::ExtendedError && lastReply.code >= 400;
+    }
+
+    bool renameOver(const QByteArray& from, const QByteArray& to)
+    {
+        CURLcode result = CURLE_OK;
+        if (!run([&] { prepareCommands({"RNFR " + from, "RNTO " + to}); }, result))
+            return false;
+        return result == CURLE_OK && replies.size() >= 2 && replies[0].code == 350 && replies[1].code / 100 == 2;
+    }
+
+    // DELE of an upload's temporary file, where the server still answers and lets it; what the
+    // caller reports (the failure that came first, and its reply) is left as it was.
+    void removeQuietly(const QByteArray& wireName, quint32 failure)
+    {
+        if (failure == FtpError::Timeout || failure == FtpError::CannotConnect || failure == FtpError::NameNotResolved)
+            return; // the server cannot be reached: the attempt would only add a wait
+        const Reply last = lastReply;
+        const QString problem = localProblem;
+        if (ensureControl())
+            sendCommands({"DELE " + wireName});
+        lastReply = last;
+        localProblem = problem;
+    }
+
     void beginCopy(const ProgressFn& callback, bool isUpload)
     {
         progress = &callback;
         upload = isUpload;
         reportedDone = -1;
+        downloadNow = 0;
+        downloadTotal = -1;
         sinceProgress.start();
         Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
@@ -668,7 +815,9 @@ bool FtpSession::FtpSetCurrentDirectory(const QString& directory)
         return d->fail(FtpError::UnsafeName);
     if (!d->ensureControl())
         return false;
-    CURLcode result = d->sendCommands({"CWD " + wire});
+    CURLcode result = CURLE_OK;
+    if (!d->run([&] { d->prepareCommands({"CWD " + wire}); }, result))
+        return false;
     if (result != CURLE_OK)
         return d->fail(d->errorFor(result));
     if (d->replies.empty() || d->replies.back().code / 100 != 2)
@@ -698,11 +847,17 @@ bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
         return d->fail(FtpError::InvalidParameter);
     if (!d->ensureControl())
         return false;
-    d->prepare({});
-    if (d->offersMlsd)
-        Curl::easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    d->listing.emplace(d->offersMlsd ? FtpListing::Format::Mlsd : FtpListing::Format::List);
-    const CURLcode result = d->perform();
+    CURLcode result = CURLE_OK;
+    const bool ran = d->run([&] {
+        d->prepare({});
+        if (d->offersMlsd)
+            Curl::easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        d->listing.emplace(d->offersMlsd ? FtpListing::Format::Mlsd : FtpListing::Format::List);
+    }, result);
+    if (!ran) {
+        d->listing.reset();
+        return false;
+    }
     d->entries = d->listing->finish();
     d->listing.reset();
     d->nextEntry = 0;
@@ -736,24 +891,32 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
 {
     if (transferType != TransferAscii && transferType != TransferBinary)
         return d->fail(FtpError::InvalidParameter);
+    d->localProblem.clear();
     const QByteArray name = FtpNames::toWire(remoteName);
     if (!d->checkName(name) || !d->ensureControl())
         return false;
 
     LocalDownload target(localPath);
     if (!target.open())
-        return d->fail(FtpError::AccessDenied);
+        return d->failLocally(FtpError::AccessDenied, target.errorString());
 
-    d->prepare(name.toPercentEncoding());
-    Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
-    Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
-    Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
-    if (!d->gather)
-        d->gather = std::make_unique<char[]>(size_t(kWriteGather));
-    d->gathered = 0;
-    d->target = &target.device();
-    d->beginCopy(progress, false);
-    CURLcode result = d->perform();
+    CURLcode result = CURLE_OK;
+    const bool ran = d->run([&] {
+        d->prepare(name.toPercentEncoding());
+        Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+        if (!d->gather)
+            d->gather = std::make_unique<char[]>(size_t(kWriteGather));
+        d->gathered = 0;
+        d->target = &target.device();
+        d->beginCopy(progress, false);
+    }, result);
+    if (!ran) {
+        d->target = nullptr;
+        target.cancel();
+        return false;
+    }
     if (result == CURLE_OK && !d->flushGathered())
         result = CURLE_WRITE_ERROR;
     d->target = nullptr;
@@ -762,8 +925,10 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
         target.cancel();
         return d->fail(error);
     }
-    if (!target.commit())
-        return d->fail(FtpError::WriteFault);
+    if (!target.commit()) {
+        const quint32 error = target.diskFull() ? FtpError::DiskFull : FtpError::WriteFault;
+        return d->failLocally(error, target.errorString());
+    }
     return d->succeed();
 }
 
@@ -772,39 +937,61 @@ bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName,
 {
     if (transferType != TransferAscii && transferType != TransferBinary)
         return d->fail(FtpError::InvalidParameter);
+    d->localProblem.clear();
     const QByteArray name = FtpNames::toWire(remoteName);
     if (!d->checkName(name))
         return false;
-    QFile source(localPath);
-    if (!source.exists())
-        return d->fail(FtpError::FileNotFound);
-    if (QFileInfo(localPath).isDir() || !source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return d->fail(FtpError::AccessDenied);
+    // Opened without blocking and only as a regular file: a named pipe or a device where the
+    // file should be is refused at once instead of holding the program.
+    if (!QFileInfo::exists(localPath))
+        return d->failLocally(FtpError::FileNotFound, QStringLiteral("it is not there"));
+    QFile source;
+    QString why;
+    if (!RegularFile::open(source, localPath, &why))
+        return d->failLocally(FtpError::ReadFault, why);
     if (!d->ensureControl())
         return false;
 
     const bool ascii = transferType == TransferAscii;
-    d->prepare(name.toPercentEncoding());
-    Curl::easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
-    Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
-    Curl::easy_setopt(d->curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
-    Curl::easy_setopt(d->curl, CURLOPT_READDATA, d.get());
-    // In binary the size lets libcurl notice a file that changed while it was read; in ASCII
-    // the line ends change the size on the way.
-    if (!ascii)
-        Curl::easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
-    d->source = &source;
-    d->asciiUpload = ascii;
-    d->heldCr = false;
-    d->sourceDone = 0;
-    d->sourceTotal = source.size();
-    d->beginCopy(progress, true);
-    const CURLcode result = d->perform();
-    d->source = nullptr;
-    if (result != CURLE_OK)
-        return d->fail(d->errorFor(result));
-    return d->succeed();
+    const QByteArray temporary = Impl::temporaryName();
+    CURLcode result = CURLE_OK;
+    if (!d->store(temporary, source, ascii, progress, result))
+        return false;
+    if (result != CURLE_OK) {
+        if (d->refusedByServer(result)) {
+            // The server will not take the temporary name (a folder that refuses new files
+            // refuses the target's name too, and says so in the same words).
+            if (!d->store(name, source, ascii, progress, result))
+                return false;
+            return result == CURLE_OK ? d->succeed() : d->fail(d->errorFor(result));
+        }
+        const quint32 error = d->errorFor(result);
+        d->removeQuietly(temporary, error);
+        return d->fail(error);
+    }
+    if (d->renameOver(temporary, name))
+        return d->succeed();
+    // A server that cannot rename: the plain upload of the target, then the temporary goes.
+    if (!d->store(name, source, ascii, progress, result))
+        return false;
+    const quint32 error = result == CURLE_OK ? FtpError::None : d->errorFor(result);
+    d->removeQuietly(temporary, error);
+    return error == FtpError::None ? d->succeed() : d->fail(error);
 }
+
+bool FtpSession::keepAlive()
+{
+    if (!d->connected || !d->controlUp || !d->controlStillOpen())
+        return false; // a dropped connection is logged in again by the next step
+    const Reply last = d->lastReply;
+    const quint32 error = d->lastError;
+    const CURLcode result = d->sendCommands({QByteArrayLiteral("NOOP")});
+    d->lastReply = last;
+    d->lastError = error;
+    return result == CURLE_OK;
+}
+
+QString FtpSession::lastLocalProblem() const { return d->localProblem; }
 
 void FtpSession::close() { d->release(); }
 

@@ -19,7 +19,9 @@
 // Promises: the password goes to the server in PASS and nowhere else (no log, no message, no
 // error text); a name holding control bytes is refused before anything is sent; a download
 // replaces the local file only once it is complete, so a failed or cancelled copy leaves an
-// existing file as it was and no partial file behind; memory stays flat whatever the file size.
+// existing file as it was and no partial file behind; an upload replaces the console's file
+// only once it is complete wherever the server can rename; a file to upload that is no regular
+// file (a pipe, a device) is refused at once; memory stays flat whatever the file size.
 class FtpSession {
 public:
     // Transfer types as the FTP window passes them.
@@ -28,7 +30,8 @@ public:
 
     enum class Progress { Continue, Cancel };
     // Bytes done and the total (-1 when the server does not say); Cancel ends the copy with
-    // error 12017. Called from inside the copy, at most every few tens of milliseconds.
+    // error 12017. Called from inside the copy every few tens of milliseconds, also while no
+    // byte moves, and once more when the total is reached.
     using ProgressFn = std::function<Progress(qint64 done, qint64 total)>;
 
     FtpSession();
@@ -54,17 +57,30 @@ public:
     void closeFind(); // InternetCloseHandle on the find handle
 
     // FtpGetFileA: the remote name (bare, in the current directory) into localPath, overwriting
-    // an existing file. FtpPutFileA: localPath to the remote name.
+    // an existing file. FtpPutFileA: localPath to the remote name, by way of a temporary name
+    // in the same folder (STOR, then RNFR and RNTO); a server that refuses either gets the plain
+    // STOR of the name, and a copy that failed or was cancelled removes its temporary file
+    // (DELE) where the server allows. A failure on the PC's side ends with 2 (no such file), 5
+    // (the file cannot be created there), 29 (cannot be written), 30 (cannot be read: also a
+    // pipe or device) or 112 (the disk is full), and lastLocalProblem() says more.
     bool FtpGetFile(const QString& remoteName, const QString& localPath, int transferType,
                     const ProgressFn& progress = {});
     bool FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
                     const ProgressFn& progress = {});
+
+    // While the window is idle: NOOP on the control connection, so that the server's idle
+    // limit does not end the session. Nothing when the connection is down (the next call logs
+    // in again). The last error and reply stay as they were.
+    bool keepAlive();
 
     // InternetCloseHandle on the connection: QUIT and close. Later calls fail with 6.
     void close();
 
     // The last-error code of the last call that failed (0 after a call that succeeded).
     quint32 lastError() const;
+    // After a copy that failed on the PC's side: why, in the system's words ("No space left on
+    // device", "it is not a regular file"); empty otherwise.
+    QString lastLocalProblem() const;
     // InternetGetLastResponseInfoA: the server's last reply, its code and its text without the
     // code (the lines of a multi-line reply joined with "\n").
     int lastResponseCode() const;

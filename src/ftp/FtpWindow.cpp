@@ -146,6 +146,7 @@ void FtpWindow::buildControls()
     Arrow02->lower();
 
     TmrStartFTP = new Timer(QStringLiteral("TmrStartFTP"), 250, true, this);
+    TmrKeepAlive = new Timer(QStringLiteral("TmrKeepAlive"), kKeepAliveMs, false, this);
 
     ImageList1 = new ImageList(QSize(13, 13), this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
@@ -160,6 +161,7 @@ void FtpWindow::connectHandlers()
     connect(Binary, &QAction::triggered, this, &FtpWindow::Binary_Click);
     connect(QUIT, &QAction::triggered, this, &FtpWindow::QUIT_Click);
     connect(TmrStartFTP, &Timer::timeout, this, &FtpWindow::TmrStartFTP_Timer);
+    connect(TmrKeepAlive, &Timer::timeout, this, &FtpWindow::TmrKeepAlive_Timer);
     connect(TreeView1, &RemoteTree::dblClick, this, &FtpWindow::TreeView1_DblClick);
     connect(Drive1, &DriveList::changed, this, &FtpWindow::Drive1_Change);
     connect(Dir1, &FolderList::changed, this, &FtpWindow::Dir1_Change);
@@ -211,6 +213,7 @@ void FtpWindow::LoadIP()
     const QString earlierPassword = file.ReadText(SettingsRecords::Password);
     file.Close();
     ServerAddress = SettingsRecord::consoleAddress(o1, o2, o3, o4);
+    m_paths = ServerPaths(ServerAddress, QString());
     // An earlier version kept the password in record 6; since then it lives in the
     // credential store.
     Password = earlierPassword.isEmpty() ? PasswordStore::Load() : earlierPassword;
@@ -223,7 +226,11 @@ void FtpWindow::ErrorOut(quint32 code, const QString& label)
         const QString responseText = InternetHandle ? InternetHandle->lastResponseText() : QString();
         messages().inform(FtpError::extendedErrorMessage(label, responseCode, responseText));
     }
-    if (messages().askYesNo(FtpError::keepTryingQuestion(label, code)))
+    // A refused login says why in the server's own words ("530 Login incorrect.").
+    QString detail;
+    if (code == FtpError::LoginFailure && InternetHandle && InternetHandle->lastResponseCode() != 0)
+        detail = QString::number(InternetHandle->lastResponseCode()) + QLatin1Char(' ') + InternetHandle->lastResponseText();
+    if (messages().askYesNoWithDetail(FtpError::keepTryingQuestion(label, code), detail))
         return;
     closeHandles();
     if (Connected)
@@ -267,12 +274,22 @@ void FtpWindow::TmrStartFTP_Timer()
             continue;
         }
         Connected = true;
+        // The root node stands for the folder the server logged in to.
+        m_paths = ServerPaths(ServerAddress, InternetHandle->currentDirectory());
+        TmrKeepAlive->setEnabled(true);
         SetTransferButtons(true);
         AddNodes(ServerAddress);
         ListRemoteDir(QString());
         if (!NameList.isEmpty())
             AddNodes(ServerAddress);
     }
+}
+
+void FtpWindow::TmrKeepAlive_Timer()
+{
+    // Timers do not tick while an FTP step holds the window, so this runs only while idle.
+    if (Connected && ConnectionHandle && InternetHandle)
+        InternetHandle->keepAlive();
 }
 
 void FtpWindow::ASCII_Click()
@@ -382,6 +399,7 @@ void FtpWindow::closeFind()
 
 void FtpWindow::closeHandles()
 {
+    TmrKeepAlive->setEnabled(false);
     if (InternetHandle && ConnectionHandle)
         InternetHandle->close();
     ConnectionHandle = false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ftp/ServerPaths.h"
+
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -26,11 +29,21 @@ class Timer;
 // the upper frame shows the console's folders as a tree that grows a level at each
 // double-click, the lower frame is a browser of the PC's drives, folders and files, and two
 // buttons copy the chosen file one way or the other. Every failing FTP step is reported through
-// ErrorOut, which offers to keep trying and tears the connection down on No.
+// ErrorOut, which offers to keep trying and tears the connection down on No; a copy that fails
+// on the PC's side (a full disk, a folder that cannot be written, a file that cannot be read)
+// says so in a plain message instead.
 //
-// Promises: the password is never shown; a download replaces a local file only once it is
-// complete and never writes outside the chosen folder; a copy shows its progress and can be
-// cancelled while every other window stays blocked; closing the window releases the connection.
+// The tree's nodes are keyed by the names as the server sent them (FtpNames' escaped form) and
+// show them as a user reads them (FtpNames::shownPath); every FTP step goes by the key, so a
+// name in Windows-1252 reaches the server in its own bytes. The root node stands for the folder
+// the server logged in to (ServerPaths).
+//
+// Promises: the password is never shown; a node is only ever filled with the listing of the
+// folder it stands for, and a copy goes to the selected folder or nowhere; a download replaces
+// a local file only once it is complete and never writes outside the chosen folder; a copy
+// shows its progress and can be cancelled, also while nothing arrives, while every other window
+// stays blocked; the connection is kept alive while idle and logged in again when the server
+// dropped it; closing the window releases the connection.
 class FtpWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,6 +83,8 @@ public:
     PictureBox* Arrow01;
     PictureBox* Arrow02;
     Timer* TmrStartFTP;
+    // Sends a keep-alive while the window is connected and idle.
+    Timer* TmrKeepAlive;
     ImageList* ImageList1;
 
     // Routines.
@@ -78,18 +93,25 @@ public:
     void ClearFields();
     void SetTransferButtons(bool enable);
     void ClearListing();
-    void ChangeRemoteDir(const QString& path);
-    void ListRemoteDir(const QString& path);
+    // False when the server's folder could not be changed to (reported through ErrorOut).
+    bool ChangeRemoteDir(const QString& path);
+    // False when the folder of `path` could not be changed to, so nothing was listed.
+    bool ListRemoteDir(const QString& path);
     void AddNodes(const QString& path);
 
     // The server's FTP port for every window from now on; 0, as at start, is the usual port 21.
     // Lets the benchmark reach a console simulator that cannot take port 21.
     static void setServerPort(quint16 port);
 
+    // How often an idle connection is kept alive: well inside the idle limits servers set
+    // (five minutes and more) and libcurl's former one (118 s).
+    static constexpr int kKeepAliveMs = 60000;
+
 public Q_SLOTS:
     void Form_Load();
     void Form_Unload();
     void TmrStartFTP_Timer();
+    void TmrKeepAlive_Timer();
     void TreeView1_DblClick();
     void Drive1_Change();
     void Dir1_Change();
@@ -127,8 +149,19 @@ private:
 
     // Why a remote name cannot become a file in the chosen local folder; empty when it can.
     static QString unsafeLocalName(const QString& name);
+    // The name an upload of `fileName` into the folder node `folderKey` goes to: the name of a
+    // listed entry that shows as `fileName` (so its own bytes are used), else `fileName`.
+    QString remoteNameFor(const QString& folderKey, const QString& fileName) const;
+    // A double-click on a symbolic link: opens it as a folder when the server lets the window
+    // change into it; nothing otherwise, as for any file.
+    void openLink(const QString& key);
+    // A copy that failed on the PC's side: a plain message saying what happened there. False
+    // when the failure was not on the PC's side.
+    bool reportLocalFailure(bool download, const QString& name, const QString& localPath);
 
     quint32 m_lastError = 0;
+    ServerPaths m_paths;
+    QSet<QString> m_links; // leaf nodes that are symbolic links
 
     bool m_unloaded = false;
     bool m_centred = false;

@@ -1,9 +1,11 @@
 // The FTP window's copies: "Copy To PC" fetches the file selected in the tree into the folder
 // of the file list, "Copy To Xbox" sends the file selected in the file list into the folder
 // selected in the tree and reads that folder anew. Each copy shows its progress and can be
-// cancelled; a download lands in the local folder only once it is complete.
+// cancelled; a download lands in the local folder only once it is complete. A copy never goes
+// on in another folder than the chosen one: when the change of folder fails, it stops there.
 
 #include "ftp/FtpErrors.h"
+#include "ftp/FtpNames.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
@@ -13,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -43,6 +46,28 @@ QString FtpWindow::unsafeLocalName(const QString& name)
     return QString();
 }
 
+QString FtpWindow::remoteNameFor(const QString& folderKey, const QString& fileName) const
+{
+    for (const QString& child : TreeView1->childKeys(folderKey)) {
+        const QString name = child.mid(folderKey.size() + 1);
+        if (name != fileName && FtpNames::shownName(FtpNames::toWire(name)) == fileName)
+            return name;
+    }
+    return fileName;
+}
+
+bool FtpWindow::reportLocalFailure(bool download, const QString& name, const QString& localPath)
+{
+    const QString problem = InternetHandle ? InternetHandle->lastLocalProblem() : QString();
+    const QString message = download
+        ? FtpError::downloadFailure(m_lastError, name, QDir::toNativeSeparators(QFileInfo(localPath).path()), problem)
+        : FtpError::uploadFailure(m_lastError, localPath, problem);
+    if (message.isEmpty())
+        return false;
+    messages().inform(message);
+    return true;
+}
+
 void FtpWindow::cmdGet_Click()
 {
     const QString key = TreeView1->selectedKey();
@@ -50,24 +75,29 @@ void FtpWindow::cmdGet_Click()
         messages().inform(QStringLiteral("No file selected!"));
         return;
     }
-    const QString text = TreeView1->nodeText(key);
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-    const QString directory = slash >= 0 ? text.left(slash + 1) : QString();
-    const QString fileName = slash >= 0 ? text.mid(slash + 1) : text;
+    // The key holds the server's own bytes for the request; the name as shown is the local one.
+    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+    const QString directory = slash >= 0 ? key.left(slash + 1) : QString();
+    const QString remoteName = slash >= 0 ? key.mid(slash + 1) : key;
+    const QString fileName = FtpNames::shownName(FtpNames::toWire(remoteName));
     if (const QString refusal = unsafeLocalName(fileName); !refusal.isEmpty()) {
         messages().inform(refusal);
         return;
     }
     const QString localFolder = File1->path();
-    ChangeRemoteDir(directory);
+    // The root's text has no folder part: nothing to change to, and the name is asked for where
+    // the server is. A folder that cannot be changed to ends the copy: in whatever folder is
+    // current, the same name may be another file.
+    if (!ChangeRemoteDir(directory) && !directory.isEmpty())
+        return;
     const QString localPath = QDir::toNativeSeparators(QDir(localFolder).filePath(fileName));
-    const bool copied = getFile(fileName, localPath);
+    const bool copied = getFile(remoteName, localPath);
     File1->refresh();
     if (copied)
         return;
     if (m_lastError == FtpError::OperationCancelled)
         messages().inform(QStringLiteral("Copy To PC cancelled: %1 was left as it was.").arg(localPath));
-    else
+    else if (!reportLocalFailure(true, fileName, localPath))
         ErrorOut(m_lastError, QStringLiteral("FtpGetFile"));
 }
 
@@ -83,24 +113,23 @@ void FtpWindow::cmdPut_Click()
         messages().inform(QStringLiteral("No file selected!"));
         return;
     }
-    QString remoteDirectory = TreeView1->nodeText(key).mid(ServerAddress.size());
-    if (remoteDirectory.isEmpty())
-        remoteDirectory = QStringLiteral("\\");
     const QString localPath = QDir::toNativeSeparators(QDir(File1->path()).filePath(fileName));
-    ChangeRemoteDir(remoteDirectory);
-    if (!putFile(localPath, fileName)) {
+    // The selected folder or nowhere: the root node is the folder the server logged in to,
+    // and a folder that cannot be changed to ends the copy.
+    if (!ChangeRemoteDir(key))
+        return;
+    if (!putFile(localPath, remoteNameFor(key, fileName))) {
         if (m_lastError == FtpError::OperationCancelled)
             messages().inform(QStringLiteral("Copy To Xbox cancelled: the Xbox may hold part of %1.").arg(fileName));
-        else
+        else if (!reportLocalFailure(false, fileName, localPath))
             ErrorOut(m_lastError, QStringLiteral("FtpPutFile"));
         return;
     }
     TreeView1->removeChildren(key);
     if (TreeView1->nodeImage(key) == QLatin1String("closed"))
         TreeView1->setNodeImage(key, QStringLiteral("open"));
-    const QString path = TreeView1->nodeText(key);
-    ListRemoteDir(path);
-    AddNodes(path);
+    if (ListRemoteDir(key))
+        AddNodes(key);
 }
 
 bool FtpWindow::getFile(const QString& remoteName, const QString& localPath)

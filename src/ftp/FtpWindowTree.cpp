@@ -1,9 +1,11 @@
 // The remote folder tree of the FTP window: listing a folder of the console and growing the
 // tree from it, one level per double-click. Nothing is read ahead or cached: every opening
-// lists the folder anew.
+// lists the folder anew, and a folder that cannot be changed to is not listed at all (listing
+// whatever folder is current would put another folder's entries under its node).
 
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpFindData.h"
+#include "ftp/FtpNames.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
 #include "platform/MessageBoxes.h"
@@ -21,25 +23,26 @@ void FtpWindow::ClearListing()
     AttributeList.clear();
 }
 
-void FtpWindow::ChangeRemoteDir(const QString& path)
+bool FtpWindow::ChangeRemoteDir(const QString& path)
 {
     if (path.isEmpty()) {
         messages().inform(QStringLiteral("Please enter the directory to CD"));
-        return;
+        return false;
     }
-    // A node path starts with the console's address; what follows it is the server's folder.
-    QString directory = path.contains(ServerAddress) ? path.mid(ServerAddress.size()) : path;
-    if (directory.isEmpty())
-        directory = QStringLiteral("/");
-    if (!setCurrentDirectory(directory))
+    // A node path starts with the console's address; what follows it is a folder below the one
+    // the server logged in to.
+    if (!setCurrentDirectory(m_paths.folderOf(path))) {
         ErrorOut(m_lastError, QStringLiteral("rcd"));
+        return false;
+    }
+    return true;
 }
 
-void FtpWindow::ListRemoteDir(const QString& path)
+bool FtpWindow::ListRemoteDir(const QString& path)
 {
     ClearListing();
-    if (!path.isEmpty())
-        ChangeRemoteDir(path);
+    if (!path.isEmpty() && !ChangeRemoteDir(path))
+        return false;
     FtpFindData entry;
     const bool found = findFirstFile(&entry);
     const quint32 firstError = m_lastError;
@@ -56,6 +59,7 @@ void FtpWindow::ListRemoteDir(const QString& path)
     } else {
         messages().inform(QStringLiteral("No Files Found!"));
     }
+    return true;
 }
 
 void FtpWindow::AddNodes(const QString& path)
@@ -69,8 +73,15 @@ void FtpWindow::AddNodes(const QString& path)
     children.reserve(NameList.size());
     for (qsizetype i = 0; i < AttributeList.size() && i < NameList.size(); ++i) {
         const QString key = path + QLatin1Char('/') + NameList.at(i);
-        // Only a plain folder opens; a folder with any other attribute (read-only: 17) is a leaf.
-        children.append({key, key, AttributeList.at(i) == FileAttribute::Directory ? kClosed : kLeaf});
+        // Every folder opens, read-only (17) or not: read-only only means that the server will
+        // refuse copies into it. A link may lead to a folder; a double-click finds out.
+        const quint32 attributes = AttributeList.at(i);
+        const bool folder = attributes & FileAttribute::Directory;
+        if (!folder && (attributes & FileAttribute::Link))
+            m_links.insert(key);
+        else if (!m_links.isEmpty())
+            m_links.remove(key);
+        children.append({key, FtpNames::shownPath(key), folder ? kClosed : kLeaf});
     }
     // A server listing one name twice would give a key twice; the second entry is left out.
     const QString last = TreeView1->addChildren(path, children);
@@ -94,11 +105,27 @@ void FtpWindow::TreeView1_DblClick()
     const QString image = TreeView1->nodeImage(key);
     if (image == kClosed) {
         TreeView1->setNodeImage(key, kOpen);
-        const QString path = TreeView1->nodeText(key);
-        ListRemoteDir(path);
-        AddNodes(path);
+        // The key holds the names in the server's own bytes; the text shows them.
+        if (!ListRemoteDir(key)) {
+            TreeView1->setNodeImage(key, kClosed); // not opened: a later double-click tries again
+            return;
+        }
+        AddNodes(key);
     } else if (image == kOpen) {
         TreeView1->setNodeImage(key, kClosed);
         TreeView1->removeChildren(key);
+    } else if (image == kLeaf && m_links.contains(key)) {
+        openLink(key);
     }
+}
+
+void FtpWindow::openLink(const QString& key)
+{
+    // Tried quietly: a link to a file is a file, and a double-click on a file does nothing.
+    if (!setCurrentDirectory(m_paths.folderOf(key)))
+        return;
+    m_links.remove(key);
+    TreeView1->setNodeImage(key, kOpen);
+    ListRemoteDir(QString()); // the folder just changed to
+    AddNodes(key);
 }

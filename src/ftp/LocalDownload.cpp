@@ -18,11 +18,17 @@ LocalDownload::~LocalDownload()
 bool LocalDownload::open()
 {
     const QFileInfo target(m_path);
-    if (target.isDir())
+    if (target.isDir()) {
+        m_error = QStringLiteral("a folder of that name is in the way");
         return false;
+    }
     if (target.exists()) {
         m_replacement = std::make_unique<QSaveFile>(m_path);
-        return m_replacement->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        if (m_replacement->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return true;
+        noteError(*m_replacement);
+        m_replacement.reset();
+        return false;
     }
     // A hidden name in the same folder, created exclusively, with the permissions any new
     // file of the user's gets; the rename then lands on the same file system.
@@ -36,7 +42,16 @@ bool LocalDownload::open()
             continue;
         break;
     }
+    noteError(*m_fresh);
     m_fresh.reset();
+    return false;
+}
+
+bool LocalDownload::noteError(const QFileDevice& file)
+{
+    m_error = file.errorString();
+    // Qt reports a full disk (ENOSPC) as a resource error.
+    m_diskFull = file.error() == QFileDevice::ResourceError;
     return false;
 }
 
@@ -50,7 +65,7 @@ QFileDevice& LocalDownload::device()
 bool LocalDownload::commit()
 {
     if (m_replacement) {
-        const bool ok = m_replacement->commit();
+        const bool ok = m_replacement->commit() || noteError(*m_replacement);
         m_replacement.reset();
         return ok;
     }
@@ -58,7 +73,7 @@ bool LocalDownload::commit()
         return false;
     m_fresh->close();
     const QString temporary = m_fresh->fileName();
-    const bool written = m_fresh->error() == QFileDevice::NoError;
+    const bool written = m_fresh->error() == QFileDevice::NoError || noteError(*m_fresh);
     // rename(2) replaces a file that appeared meanwhile in one step, as QSaveFile does.
     if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) == 0) {
         m_fresh.reset();

@@ -23,9 +23,16 @@ public:
     bool commit();
     // Throws the partial file away.
     void cancel();
+    // Why open() or commit() failed, in the system's words; and whether the disk was full.
+    QString errorString() const { return m_error; }
+    bool diskFull() const { return m_diskFull; }
 
 private:
     QString m_path;
     std::unique_ptr<QSaveFile> m_replacement; // the target exists: written and synced whole
     std::unique_ptr<QFile> m_fresh;           // a new file: a temporary name, then a rename
+    QString m_error;
+    bool m_diskFull = false;
+
+    bool noteError(const QFileDevice& file);
 };

@@ -30,6 +30,15 @@ public:
         box.exec();
     }
 
+    bool askYesNoWithDetail(const QString& text, const QString& detail) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text,
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setInformativeText(detail);
+        return box.exec() == QMessageBox::Yes;
+    }
+
     bool askYesNo(const QString& text) override
     {
         QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text,
@@ -43,6 +52,11 @@ WidgetMessageService g_widgetMessages;
 MessageService* g_current = &g_widgetMessages;
 
 } // namespace
+
+bool MessageService::askYesNoWithDetail(const QString& text, const QString& detail)
+{
+    return askYesNo(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
+}
 
 void MessageService::informWithDetail(const QString& text, const QString& detail, MessageIcon icon)
 {

@@ -19,6 +19,9 @@ public:
     virtual void informWithDetail(const QString& text, const QString& detail, MessageIcon icon = MessageIcon::None);
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    // The same with a second text under the question that says more (the server's own answer).
+    // An empty detail shows the question alone.
+    virtual bool askYesNoWithDetail(const QString& text, const QString& detail);
 };
 
 // The service in use: real message boxes unless a test installed its own.

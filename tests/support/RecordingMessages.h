@@ -30,6 +30,11 @@ public:
         shown.append({text, MessageIcon::None, true, {}});
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    bool askYesNoWithDetail(const QString& text, const QString& detail) override
+    {
+        shown.append({text, MessageIcon::None, true, detail});
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
 
     QStringList texts() const
     {

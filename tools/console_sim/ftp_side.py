@@ -6,13 +6,15 @@ the console's disks, on the simulator's loopback address. Every command it recei
 request log as the client sent it, except that the argument of PASS is always masked ("PASS ****")
 and bytes that cannot be shown are escaped ("\\r", "\\x00", "\\xe9").
 
-The layout it builds (in a temporary folder, or in --ftp-root when that folder is empty):
+The layout it builds (in a temporary folder, or in --ftp-root when that folder is empty; below
+--ftp-login-folder when one is given):
 
     C/xboxdash.xbe                   65539 bytes
     C/Audio/boot.wav                 4000 bytes
     E/Apps/Games/Demo/default.xbe    300000 bytes   (four levels down from the root)
     E/Apps/Games/Demo/readme.txt     LF text
-    E/Apps/Latest -> Games           a symbolic link
+    E/Apps/Latest -> Games           a symbolic link to a folder
+    E/Apps/Notes -> Games/Demo/readme.txt   a symbolic link to a file
     E/Data/zero.bin one.bin small.bin medium.bin large.bin
                                      0, 1, 1000, 1 MiB + 13 and 8 MiB, random bytes
     E/Empty/                         an empty folder
@@ -26,7 +28,8 @@ With --ftp-sample-disk it builds instead a small disk for trying the program by 
 with a readme in CRLF line ends, and names with spaces.
 
 File contents come from a fixed seed, so two runs build the same bytes. The extras
-(--ftp-many, --ftp-big-file, --ftp-unsafe-names) are added to whichever root is served.
+(--ftp-many, --ftp-big-file, --ftp-unsafe-names, --ftp-cp1252-folder) are added to whichever
+root is served.
 
 Like the console's own server it takes "\\" for "/" in the argument of CWD, so "CWD \\" goes to the
 root; everywhere else a backslash is an ordinary character of a name.
@@ -65,6 +68,7 @@ UNSAFE_FILES = [
     (b"dots..name.txt", b"dots\n"),
     (b"..leading-dots", b"leading dots\n"),
     (b"caf\xe9.txt", b"latin-1 name\n"),        # not UTF-8
+    (b"l\xe4tin1-\xe9.txt", b"windows-1252 name\n"),  # not UTF-8 either: the console's own encoding
     (b"cr\rname.txt", b"carriage return\n"),
     (b"lf\nname.txt", b"line feed\n"),           # breaks its listing line in two
     (b"tab\tname.txt", b"tab\n"),
@@ -125,6 +129,20 @@ def add_arguments(parser):
                         help="add /F/big.bin of MIB MiB (sparse: zeros, no memory used)")
     parser.add_argument("--ftp-auth-delay", type=float, default=0.05, metavar="S",
                         help="delay before answering a refused login (default 0.05)")
+    parser.add_argument("--ftp-login-folder", default="", metavar="PATH",
+                        help="the server is not chrooted: it serves the whole root but starts a "
+                             "login in /PATH (PWD says so), where the console layout is built")
+    parser.add_argument("--ftp-idle-timeout", type=float, default=0, metavar="S",
+                        help="drop a control connection that sent no command for S seconds "
+                             "(421 first), as servers do after their idle limit")
+    parser.add_argument("--ftp-stall-data-after", type=int, default=None, metavar="BYTES",
+                        help="RETR and STOR: after BYTES bytes the data connection goes silent "
+                             "(nothing sent or read) and stays open")
+    parser.add_argument("--ftp-refuse-rename", action="store_true",
+                        help="answer every RNFR with 550 (a server that cannot rename)")
+    parser.add_argument("--ftp-cp1252-folder", action="store_true",
+                        help="add a folder /D\\xe9mos (a Windows-1252 name, not UTF-8) holding "
+                             "the file f\\xfcr.txt")
     parser.add_argument("--ftp-fault", action="append", default=[], metavar="STEP:ACTION",
                         type=_fault,
                         help="misbehave at one step (repeatable): STEP is GREETING or a command "
@@ -151,6 +169,7 @@ def build_layout(root):
     _write(j(demo, "default.xbe"), rng.randbytes(300000))
     _write(j(demo, "readme.txt"), b"Demo\nPress START\n\nEnd\n")
     os.symlink("Games", j(root, "E", "Apps", "Latest"))
+    os.symlink(os.path.join("Games", "Demo", "readme.txt"), j(root, "E", "Apps", "Notes"))
     data = j(root, "E", "Data")
     for name, size in (("zero.bin", 0), ("one.bin", 1), ("small.bin", 1000),
                        ("medium.bin", MIB + 13), ("large.bin", 8 * MIB)):
@@ -200,6 +219,11 @@ def add_extras(root, args):
         os.makedirs(os.path.join(root, "F"), exist_ok=True)
         with open(os.path.join(root, "F", "big.bin"), "wb") as big:
             big.truncate(args.ftp_big_file * MIB)
+    if args.ftp_cp1252_folder:
+        demos = os.path.join(os.fsencode(root), b"D\xe9mos")
+        os.makedirs(demos, exist_ok=True)
+        with open(os.path.join(demos, b"f\xfcr.txt"), "wb") as out:
+            out.write(b"windows-1252 folder\n")
     if args.ftp_unsafe_names:
         unsafe = os.path.join(os.fsencode(root), b"Unsafe")
         os.makedirs(unsafe, exist_ok=True)
@@ -379,6 +403,35 @@ class DroppingDTPHandler(DTPHandler):
     handle_read_event = handle_read
 
 
+class StallingDTPHandler(DTPHandler):
+    """Goes silent on the data connection of a file transfer after a set number of bytes: sends
+    nothing more (RETR) or reads nothing more (STOR), and keeps the connection open, as a
+    console whose disk or network hangs mid-copy."""
+
+    def _stall(self):
+        # Out of the event loop: no more reads or writes, and no idle limit of its own.
+        if self._idler is not None and not self._idler.cancelled:
+            self._idler.cancel()
+        self.del_channel()
+
+    def send(self, data):
+        limit = self.cmd_channel.options.ftp_stall_data_after
+        if self.file_obj is not None and not self.receive:  # RETR, not a listing
+            room = limit - self.tot_bytes_sent
+            if room <= 0:
+                self._stall()
+                return 0
+            data = data[:room]
+        return DTPHandler.send(self, data)
+
+    def handle_read(self):
+        DTPHandler.handle_read(self)
+        if self.receive and self.tot_bytes_received >= self.cmd_channel.options.ftp_stall_data_after:
+            self._stall()
+
+    handle_read_event = handle_read
+
+
 class ConsoleAuthorizer(DummyAuthorizer):
     """The single user, with the refusal switches."""
 
@@ -455,6 +508,18 @@ class ConsoleHandler(FTPHandler):
             arg = arg.replace("\\", "/")
         return super().pre_process_command(line, cmd, arg)
 
+    def on_login(self, username):
+        # A server that is not chrooted: the whole root is served, the login starts in its
+        # own folder, and PWD says which.
+        if self.options.ftp_login_folder:
+            self.fs.cwd = "/" + self.options.ftp_login_folder.strip("/")
+
+    def ftp_RNFR(self, path):
+        if self.options.ftp_refuse_rename:
+            self.respond("550 Not allowed to rename files here.")
+            return None
+        return super().ftp_RNFR(path)
+
     def ftp_STOR(self, file, mode="w"):
         if self.options.ftp_refuse_stor:
             self.respond("550 Not allowed to store files here.")
@@ -470,7 +535,7 @@ class FtpSide:
         authorizer = ConsoleAuthorizer(args)
         authorizer.add_user(args.ftp_user, args.ftp_password, root, perm=FULL_PERMS,
                             msg_login="Login successful.", msg_quit="Goodbye.")
-        locked = os.path.join(root, "E", "ReadOnly")
+        locked = os.path.join(_login_folder(root, args), "E", "ReadOnly")
         if os.path.isdir(locked):
             authorizer.override_perm(args.ftp_user, locked, READ_ONLY_PERMS, recursive=True)
 
@@ -483,6 +548,10 @@ class FtpSide:
                           max_login_attempts=100, passive_ports=None)
         if args.ftp_drop_data_after is not None:
             attributes.update(dtp_handler=DroppingDTPHandler, use_sendfile=False)
+        elif args.ftp_stall_data_after is not None:
+            attributes.update(dtp_handler=StallingDTPHandler, use_sendfile=False)
+        if args.ftp_idle_timeout > 0:
+            attributes.update(timeout=args.ftp_idle_timeout)
         handler = type("ServedConsoleHandler", (ConsoleHandler,), attributes)
 
         self._ioloop = IOLoop()
@@ -508,6 +577,11 @@ _roots = {}
 _roots_lock = threading.Lock()
 
 
+def _login_folder(root, args):
+    """Where a login starts on disk: the root, or --ftp-login-folder below it."""
+    return os.path.join(root, args.ftp_login_folder.strip("/")) if args.ftp_login_folder else root
+
+
 def _served_root(args):
     """The root folder, built once per simulator run so a restart (reboot) keeps its files."""
     key = id(args)
@@ -522,9 +596,11 @@ def _served_root(args):
             import atexit
             atexit.register(shutil.rmtree, root, onerror=_make_writable_and_retry)
         if not args.ftp_empty_root:
-            if not os.listdir(root):
-                (build_sample_disk if args.ftp_sample_disk else build_layout)(root)
-            add_extras(root, args)
+            home = _login_folder(root, args)
+            os.makedirs(home, exist_ok=True)
+            if not os.listdir(home):
+                (build_sample_disk if args.ftp_sample_disk else build_layout)(home)
+            add_extras(home, args)
         _roots[key] = root
         return root
 
