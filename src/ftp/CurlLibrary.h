@@ -16,6 +16,7 @@ struct Functions {
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLM* (*multi_init)();
     CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_setopt)(CURLM*, CURLMoption, ...);
     CURLMcode (*multi_add_handle)(CURLM*, CURL*);
     CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
     CURLMcode (*multi_perform)(CURLM*, int*);
@@ -49,6 +50,11 @@ inline CURLM* multi_init()
     return f ? f->multi_init() : nullptr;
 }
 inline CURLMcode multi_cleanup(CURLM* multi) { return functions()->multi_cleanup(multi); }
+template <class Value>
+CURLMcode multi_setopt(CURLM* multi, CURLMoption option, Value value)
+{
+    return functions()->multi_setopt(multi, option, value);
+}
 inline CURLMcode multi_add_handle(CURLM* multi, CURL* handle) { return functions()->multi_add_handle(multi, handle); }
 inline CURLMcode multi_remove_handle(CURLM* multi, CURL* handle) { return functions()->multi_remove_handle(multi, handle); }
 inline CURLMcode multi_perform(CURLM* multi, int* running) { return functions()->multi_perform(multi, running); }

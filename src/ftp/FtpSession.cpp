@@ -463,6 +463,7 @@ struct FtpSession::Impl {
         const QByteArray url = baseUrl + path;
         Curl::easy_setopt(curl, CURLOPT_URL, url.constData());
         Curl::easy_setopt(curl, CURLOPT_NOBODY, 0L);
+        Curl::easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
         Curl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
         Curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
         Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
@@ -490,8 +491,13 @@ struct FtpSession::Impl {
         // the data connection when the server's 229/227 reply comes at once (no timer is set
         // for that step, so it waits its default second). The same handle driven through a
         // multi handle whose waits are capped at 10 ms never stalls longer than that.
-        if (!multi && !(multi = Curl::multi_init()))
-            return CURLE_OUT_OF_MEMORY;
+        if (!multi) {
+            if (!(multi = Curl::multi_init()))
+                return CURLE_OUT_OF_MEMORY;
+            // One connection in the cache: when a new login replaces a dropped connection, the
+            // dropped one goes, instead of waiting there to be picked for the next request.
+            Curl::multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        }
         CURLcode result = CURLE_OK;
         {
             BlockingCall guard;
@@ -633,7 +639,10 @@ struct FtpSession::Impl {
         QList<QByteArray> commands{QByteArrayLiteral("FEAT")};
         if (!returnTo.isEmpty())
             commands << "CWD " + returnTo;
-        const CURLcode result = sendCommands(commands);
+        prepareCommands(commands);
+        // Always a connection of its own: one that is still cached is the one that was lost.
+        Curl::easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        const CURLcode result = perform();
         mayOpenControl = false;
         if (result != CURLE_OK)
             return result;
@@ -655,8 +664,12 @@ struct FtpSession::Impl {
     {
         if (!connected)
             return fail(FtpError::InvalidHandle);
-        if (controlUp && !controlStillOpen())
+        if (controlUp && !controlStillOpen()) {
+            // libcurl counts a connection with unread input as alive and would send the login's
+            // commands on it; shut down, it is dead to libcurl too, which then opens a new one.
+            ::shutdown(controlSocket, SHUT_RDWR);
             controlUp = false;
+        }
         if (controlUp)
             return true;
         if (!directoryKnown)

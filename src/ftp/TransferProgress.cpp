@@ -18,6 +18,8 @@ namespace {
 constexpr qint64 kPaintEveryMs = 100;
 // A copy over in a blink shows nothing; only one that takes a while gets the display.
 constexpr qint64 kShowAfterMs = 400;
+// No byte for this long counts as waiting rather than copying slowly.
+constexpr qint64 kWaitingAfterMs = 400;
 
 QString sizeText(qint64 bytes)
 {
@@ -76,11 +78,16 @@ void TransferProgress::begin()
 {
     m_started.start();
     m_lastPaint.start();
+    m_sinceBytes.start();
     BlockingCall::allowInput(this);
 }
 
 bool TransferProgress::update(qint64 done, qint64 total)
 {
+    if (done != m_lastDone) {
+        m_lastDone = done;
+        m_sinceBytes.start();
+    }
     if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintEveryMs)
         return !m_cancelled;
     m_lastPaint.restart();
@@ -107,7 +114,11 @@ void TransferProgress::showFigures(qint64 done, qint64 total)
         m_bar->setRange(0, 0); // size unknown: a busy bar
         m_bytes->setText(sizeText(done));
     }
-    m_rate->setText(rate > 0 ? QStringLiteral("%1/s").arg(sizeText(qint64(rate))) : QStringLiteral("-"));
+    const bool waiting = m_sinceBytes.isValid() && m_sinceBytes.elapsed() >= kWaitingAfterMs;
+    if (waiting)
+        m_rate->setText(QStringLiteral("waiting for the console..."));
+    else
+        m_rate->setText(rate > 0 ? QStringLiteral("%1/s").arg(sizeText(qint64(rate))) : QStringLiteral("-"));
     if (total > 0 && rate > 0 && done <= total)
         m_timeLeft->setText(QStringLiteral("%1 left").arg(durationText(qint64(double(total - done) / rate + 0.5))));
     else

@@ -11,7 +11,8 @@ class QPushButton;
 // and how long the rest will take, with a Cancel button. A copy holds the user-interface
 // thread, so the display is driven from the copy itself: update() repaints it now and then
 // and lets a click on Cancel through, while every other window stays as blocked as the copy
-// keeps it. It never keeps any of the copied data.
+// keeps it. It never keeps any of the copied data. While no byte has moved for a moment (the
+// console is slow to answer or has gone silent) it says so: "waiting for the console...".
 class TransferProgress : public QDialog {
     Q_OBJECT
 public:
@@ -47,5 +48,7 @@ private:
     QPushButton* m_cancel;
     QElapsedTimer m_started;
     QElapsedTimer m_lastPaint;
+    QElapsedTimer m_sinceBytes; // since `done` last changed
+    qint64 m_lastDone = -1;
     bool m_cancelled = false;
 };

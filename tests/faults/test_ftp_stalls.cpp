@@ -27,7 +27,7 @@ private Q_SLOTS:
         rig.msgs.answers = {false};
         QVERIFY(rig.open({QStringLiteral("--ftp-fault"), QStringLiteral("GREETING:stall")}));
         QVERIFY(QTest::qWaitFor([] { return !BlockingCall::active(); }, 20000));
-        QCOMPARE(rig.msgs.texts(), QStringList{FtpError::keepTryingQuestion(QStringLiteral("XboxIPConnect"), FtpError::Timeout)});
+        QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("XboxIPConnect Err: 12002\r\nNo Connection! Keep trying?")});
         QVERIFY(!rig.window()->Connected);
         // Torn down after No, and the window takes input again: the tree answers a double-click.
         rig.msgs.clear();

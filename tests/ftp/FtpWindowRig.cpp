@@ -163,8 +163,3 @@ QStringList FtpWindowRig::ftpCommands() const
     }
     return commands;
 }
-
-QString keepTrying(const QString& label, quint32 code)
-{
-    return FtpError::keepTryingQuestion(label, code);
-}

@@ -65,6 +65,3 @@ private:
     QPointer<FtpWindow> m_window;
     bool m_settingsWritten = false;
 };
-
-// The messages a plain "keep trying" question for `label` and `code` shows.
-QString keepTrying(const QString& label, quint32 code);

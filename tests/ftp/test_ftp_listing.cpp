@@ -26,12 +26,16 @@ private slots:
     void lineBecomesEntry_data();
     void lineBecomesEntry();
     void listingKeepsServerOrderAndSkipsGarbage();
+    void nameCutByALineBreakStaysOneUnsafeEntry_data();
+    void nameCutByALineBreakStaysOneUnsafeEntry();
     void listingFedInPiecesParsesTheSame_data();
     void listingFedInPiecesParsesTheSame();
     void namesSurviveTheRoundTrip_data();
     void namesSurviveTheRoundTrip();
     void controlBytesMakeANameUnsafe_data();
     void controlBytesMakeANameUnsafe();
+    void namesAsShown_data();
+    void namesAsShown();
     void errorOutTexts();
 };
 
@@ -64,7 +68,7 @@ void TestFtpListing::lineBecomesEntry_data()
          "Music Videos", 16);
     list("unix name with leading space", "-rw-r--r--   1 a        b               1 Jan  1 12:00  lead", " lead", 128);
     list("unix year instead of time", "-rw-r--r--   1 xbox     xbox            5 Jan 01  2020 old.txt", "old.txt", 128);
-    list("unix symbolic link", "lrwxrwxrwx   1 root     root            5 Dec 22 00:16 Latest -> Games", "Latest", 128);
+    list("unix symbolic link", "lrwxrwxrwx   1 root     root            5 Dec 22 00:16 Latest -> Games", "Latest", 1024);
     list("unix dot", "drwxr-xr-x   8 root     root         4096 Dec 22 00:16 .", ".", 16);
     list("unix dot dot", "drwxr-xr-x   5 root     root         4096 Dec 22 00:16 ..", "..", 16);
     list("unix numeric owner, no group", "drwxr-xr-x 1 1000 0 Jan 5 2021 Games", "Games", 16);
@@ -86,7 +90,9 @@ void TestFtpListing::lineBecomesEntry_data()
     mlsd("mlsd facts in capitals", "Type=DIR;Perm=cmp; Up", "Up", 16);
     mlsd("mlsd current folder", "type=cdir;perm=el; .", ".", 17);
     mlsd("mlsd parent folder", "type=pdir; ..", "..", 16);
-    mlsd("mlsd link", "type=OS.unix=slink:/E/Apps;perm=r; Latest", "Latest", 128);
+    mlsd("mlsd link", "type=OS.unix=slink:/E/Apps;perm=r; Latest", "Latest", 1024);
+    mlsd("mlsd link, other spelling", "type=os.unix=symlink;perm=r; Latest", "Latest", 1024);
+    mlsd("mlsd device", "type=OS.unix=chr-5/1; tty", "tty", 128);
     mlsd("mlsd name with leading space", "type=file;size=1;  spaced", " spaced", 128);
 
     skipped("total line", Format::List, "total 12");
@@ -119,10 +125,13 @@ void TestFtpListing::lineBecomesEntry()
 
 void TestFtpListing::listingKeepsServerOrderAndSkipsGarbage()
 {
+    // Garbage before the first entry or after an empty line is skipped (a line after an entry
+    // is the rest of its name, see below).
     const QByteArray listing = "total 3\r\n"
+                               "garbage before any entry\r\n"
                                "drwxr-xr-x   2 root root 4096 Dec 22 00:16 Zeta\r\n"
-                               "garbage that is no entry\n"
                                "\r\n"
+                               "garbage that is no entry\n"
                                "-rw-r--r--   1 root root    1 Dec 22 00:16 alpha\n"
                                "drwxr-xr-x   2 root root 4096 Dec 22 00:16 ..\r\n"
                                "-rw-r--r--   1 root root    1 Dec 22 00:16 Middle name";
@@ -132,10 +141,50 @@ void TestFtpListing::listingKeepsServerOrderAndSkipsGarbage()
         names << entry.name;
     QCOMPARE(names, (QStringList{"Zeta", "alpha", "..", "Middle name"}));
 
-    const auto mlsd = FtpListing::parse("type=file; b\r\ntype=dir; a\r\nnonsense\r\n", Format::Mlsd);
+    const auto mlsd = FtpListing::parse("nonsense\r\ntype=file; b\r\ntype=dir; a\r\n", Format::Mlsd);
     QCOMPARE(mlsd.size(), size_t(2));
     QCOMPARE(mlsd[0].name, QStringLiteral("b"));
     QCOMPARE(mlsd[1].attributes, 16u);
+}
+
+void TestFtpListing::nameCutByALineBreakStaysOneUnsafeEntry_data()
+{
+    // As the listing reaches the parser: the FTP library has already turned CR LF and a lone
+    // CR into LF, so "cr\rname.txt" arrives as "cr\nname.txt", as an LF in the name does.
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("mlsd, CR in a name")
+        << Format::Mlsd << QByteArray("type=file;size=5; plain.txt\ntype=file;size=16; cr\nname.txt\ntype=dir; after\n")
+        << QByteArray("cr\nname.txt");
+    QTest::newRow("mlsd, two breaks")
+        << Format::Mlsd << QByteArray("type=file; plain.txt\r\ntype=file; a\nb\nc\r\ntype=dir; after\r\n")
+        << QByteArray("a\nb\nc");
+    QTest::newRow("unix, LF in a name")
+        << Format::List
+        << QByteArray("-rw-r--r-- 1 a b 5 Jan  1 12:00 plain.txt\r\n-rw-r--r-- 1 a b 9 Jan  1 12:00 lf\nname.txt\r\n"
+                      "drwxr-xr-x 2 a b 0 Jan  1 12:00 after\r\n")
+        << QByteArray("lf\nname.txt");
+    QTest::newRow("dos, CR in a name")
+        << Format::List
+        << QByteArray("01-01-20  12:00AM  5 plain.txt\r\n01-01-20  12:00AM  9 cr\nname.txt\r\n01-01-20  12:00AM  <DIR> after\r\n")
+        << QByteArray("cr\nname.txt");
+}
+
+void TestFtpListing::nameCutByALineBreakStaysOneUnsafeEntry()
+{
+    // Never an entry by the first part of the name ("cr"), which would fetch another file.
+    QFETCH(Format, format);
+    QFETCH(QByteArray, listing);
+    QFETCH(QByteArray, name);
+    const auto entries = FtpListing::parse(listing, format);
+    QCOMPARE(entries.size(), size_t(3));
+    QCOMPARE(entries[0].rawName, QByteArray("plain.txt"));
+    QVERIFY(!entries[0].unsafe);
+    QCOMPARE(entries[1].rawName, name);
+    QVERIFY(entries[1].unsafe);
+    QCOMPARE(entries[2].rawName, QByteArray("after"));
+    QCOMPARE(entries[2].attributes, 16u);
 }
 
 void TestFtpListing::listingFedInPiecesParsesTheSame_data()
@@ -234,12 +283,44 @@ void TestFtpListing::controlBytesMakeANameUnsafe()
     QTEST(FtpNames::isUnsafe(name), "unsafe");
 }
 
+void TestFtpListing::namesAsShown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ascii") << QByteArray("default.xbe") << QStringLiteral("default.xbe");
+    QTest::newRow("utf-8") << QByteArray("l\xc3\xa4tin1-\xc3\xa9.txt") << QStringLiteral("lätin1-é.txt");
+    QTest::newRow("windows-1252") << QByteArray("l\xe4tin1-\xe9.txt") << QStringLiteral("lätin1-é.txt");
+    QTest::newRow("windows-1252 beyond latin-1") << QByteArray("\x80 \x93quoted\x94") << QStringLiteral("€ “quoted”");
+    // One byte that is not UTF-8 makes the whole name Windows-1252.
+    QTest::newRow("mixed") << QByteArray("\xc3\xa4-\xe4") << QStringLiteral("Ã¤-ä");
+}
+
+void TestFtpListing::namesAsShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(FtpNames::shownName(bytes), shown);
+    // A path of escaped names shows each name so, and the address and separators as they are.
+    const QString path = QStringLiteral("10.0.0.2/") + FtpNames::fromWire(bytes) + QStringLiteral("/D")
+        + FtpNames::fromWire("\xe9mos");
+    QCOMPARE(FtpNames::shownPath(path), QStringLiteral("10.0.0.2/") + shown + QStringLiteral("/Démos"));
+}
+
 void TestFtpListing::errorOutTexts()
 {
     QCOMPARE(FtpError::keepTryingQuestion(QStringLiteral("rcd"), FtpError::ExtendedError),
              QStringLiteral("rcd Err: 12003\r\nNo Connection! Keep trying?"));
     QCOMPARE(FtpError::extendedErrorMessage(QStringLiteral("FtpGetFile"), 550, QStringLiteral("No such file.")),
              QStringLiteral("FtpGetFile Extd Err: 550 No such file."));
+    // Failures on the PC's side, said in words; no question.
+    QCOMPARE(FtpError::downloadFailure(FtpError::DiskFull, QStringLiteral("a.bin"), QStringLiteral("/mnt/usb"), QStringLiteral("No space left on device")),
+             QStringLiteral("The disk is full: a.bin could not be copied into /mnt/usb. What was there before is as it was."));
+    QCOMPARE(FtpError::downloadFailure(FtpError::AccessDenied, QStringLiteral("a.bin"), QStringLiteral("/mnt/cd"), QStringLiteral("Read-only file system")),
+             QStringLiteral("The folder /mnt/cd cannot be written (Read-only file system): a.bin could not be copied into it."));
+    QCOMPARE(FtpError::uploadFailure(FtpError::ReadFault, QStringLiteral("/home/u/pipe"), QStringLiteral("it is not a regular file")),
+             QStringLiteral("/home/u/pipe cannot be read: it is not a regular file. Nothing was copied to the Xbox."));
+    QCOMPARE(FtpError::downloadFailure(FtpError::ConnectionAborted, QStringLiteral("a"), QStringLiteral("/"), QString()), QString());
+    QCOMPARE(FtpError::uploadFailure(FtpError::ExtendedError, QStringLiteral("a"), QString()), QString());
     for (quint32 code : {FtpError::NoMoreFiles, FtpError::UnsafeName, FtpError::Timeout, FtpError::ExtendedError,
                          FtpError::NameNotResolved, FtpError::LoginFailure, FtpError::OperationCancelled,
                          FtpError::CannotConnect, FtpError::ConnectionAborted})

@@ -9,9 +9,15 @@
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The FTP engine against the simulated console's FTP server: logging in once, the server's
 // current directory, listings in every format, copies both ways and in both modes, and each
@@ -73,6 +79,12 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The temporary names uploads left in a folder of the console.
+QStringList temporaryFiles(const FtpTestConsole& console, const QString& folder)
+{
+    return QDir(console.path(folder)).entryList({QStringLiteral("~upload-*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class TestFtpSession : public QObject {
@@ -105,6 +117,14 @@ private slots:
     void unsafeNamesNeverReachTheServer();
     void listedUnsafeAndOddNames();
     void serverRestartBetweenCallsReturnsToTheFolder();
+    void serverDroppedTheIdleSessionLogsInAgain();
+    void keepAliveOutlastsTheServersIdleLimit();
+    void interruptedUploadKeepsTheOldFile_data();
+    void interruptedUploadKeepsTheOldFile();
+    void killedUploadKeepsTheOldFile();
+    void serverThatCannotRenameGetsThePlainUpload();
+    void localFilesThatCannotBeRead_data();
+    void localFilesThatCannotBeRead();
     void callsAfterCloseFail();
 };
 
@@ -134,7 +154,7 @@ void TestFtpSession::logsInOnceAndKeepsTheConnection()
     // Bare names in the folder the window chose: no CWD but the one asked for.
     QCOMPARE(commands.filter(QStringLiteral("CWD")), QStringList{QStringLiteral("CWD /E/Apps/Games/Demo")});
     QVERIFY(commands.contains(QStringLiteral("RETR default.xbe")));
-    QVERIFY(commands.contains(QStringLiteral("STOR copy.xbe")));
+    QVERIFY(commands.contains(QStringLiteral("RNTO copy.xbe")));
     QVERIFY(commands.contains(QStringLiteral("MLSD")));
     QVERIFY(commands.filter(kPassword).isEmpty());
     QVERIFY(!session.lastResponseText().contains(kPassword));
@@ -226,8 +246,10 @@ void TestFtpSession::listings_data()
     QTest::newRow("mlsd, read-only file") << QStringList{} << "MLSD" << "/E/ReadOnly" << Listing{{"locked.txt", 1}};
     QTest::newRow("unix, read-only file") << unixList << "LIST" << "/E/ReadOnly" << Listing{{"locked.txt", 1}};
     // MLSD describes what a link leads to; LIST only says that it is a link.
-    QTest::newRow("mlsd, link") << QStringList{} << "MLSD" << "/E/Apps" << Listing{{"Games", 16}, {"Latest", 16}};
-    QTest::newRow("unix, link") << unixList << "LIST" << "/E/Apps" << Listing{{"Games", 16}, {"Latest", 128}};
+    QTest::newRow("mlsd, link") << QStringList{} << "MLSD" << "/E/Apps"
+                                << Listing{{"Games", 16}, {"Latest", 16}, {"Notes", 128}};
+    QTest::newRow("unix, link") << unixList << "LIST" << "/E/Apps"
+                                << Listing{{"Games", 16}, {"Latest", 1024}, {"Notes", 1024}};
     QTest::newRow("relative change") << QStringList{} << "MLSD" << "E" << e;
 }
 
@@ -297,7 +319,7 @@ void TestFtpSession::refusedDirectoryChangeKeepsTheCurrentOne()
     QVERIFY2(session.lastResponseText().contains(QStringLiteral("No such file or directory")),
              qPrintable(session.lastResponseText()));
     // The listing that follows lists whatever folder is current.
-    QCOMPARE(listCurrent(session).keys(), (QStringList{"Games", "Latest"}));
+    QCOMPARE(listCurrent(session).keys(), (QStringList{"Games", "Latest", "Notes"}));
     QCOMPARE(console.count(QStringLiteral("USER xbox")), 1);
 }
 
@@ -664,6 +686,186 @@ void TestFtpSession::serverRestartBetweenCallsReturnsToTheFolder()
     console.stop();
     QVERIFY(!session.FtpSetCurrentDirectory(QStringLiteral("Demo")));
     QCOMPARE(session.lastError(), FtpError::CannotConnect);
+}
+
+void TestFtpSession::serverDroppedTheIdleSessionLogsInAgain()
+{
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "0.5"})));
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Apps")));
+    QTest::qWait(1500); // longer than the server's idle limit: it says 421 and closes
+
+    // The next step logs in again, back in /E/Apps, and does what it was asked: no error.
+    QVERIFY2(session.FtpSetCurrentDirectory(QStringLiteral("Games")), qPrintable(QString::number(session.lastError())));
+    QCOMPARE(session.currentDirectory(), QStringLiteral("/E/Apps/Games"));
+    QCOMPARE(listCurrent(session).keys(), QStringList{"Demo"});
+    QCOMPARE(console.count(QStringLiteral("USER xbox")), 2);
+    QVERIFY(console.commands().contains(QStringLiteral("CWD /E/Apps")));
+}
+
+void TestFtpSession::keepAliveOutlastsTheServersIdleLimit()
+{
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "1"})));
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Nope")) == false);
+    const int code = session.lastResponseCode();
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(400);
+        QVERIFY(session.keepAlive());
+    }
+    // Still the first login, and the last reply the caller saw is still the refusal.
+    QCOMPARE(session.lastResponseCode(), code);
+    QCOMPARE(session.lastError(), FtpError::ExtendedError);
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
+    QCOMPARE(console.count(QStringLiteral("USER xbox")), 1);
+    QCOMPARE(console.count(QStringLiteral("NOOP")), 6);
+    session.close();
+    QVERIFY(!session.keepAlive());
+}
+
+void TestFtpSession::interruptedUploadKeepsTheOldFile_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<quint32>("error");
+    QTest::newRow("data connection cut half-way") << QStringList{"--ftp-drop-data-after", "100000"} << false
+                                                  << FtpError::ConnectionAborted;
+    QTest::newRow("control connection closed at STOR") << QStringList{"--ftp-fault", "STOR:close"} << false
+                                                       << FtpError::ConnectionAborted;
+    QTest::newRow("cancelled half-way") << QStringList{} << true << FtpError::OperationCancelled;
+}
+
+void TestFtpSession::interruptedUploadKeepsTheOldFile()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(bool, cancel);
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs(switches)));
+    QTemporaryDir local;
+    QVERIFY(writeFile(local.filePath("medium.bin"), randomBytes(8 * 1024 * 1024)));
+    const QByteArray old = console.contents("E/Data/medium.bin");
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    const auto progress = [&](qint64 done, qint64) {
+        return cancel && done > 200000 ? FtpSession::Progress::Cancel : FtpSession::Progress::Continue;
+    };
+    QVERIFY(!session.FtpPutFile(local.filePath("medium.bin"), QStringLiteral("medium.bin"), FtpSession::TransferBinary, progress));
+    QTEST(session.lastError(), "error");
+    QCOMPARE(console.contents("E/Data/medium.bin"), old);
+    // The temporary file went again (DELE), where one was made at all.
+    QTRY_COMPARE(temporaryFiles(console, "E/Data"), QStringList());
+    QVERIFY(console.commands().filter(QRegularExpression(QStringLiteral("^STOR ~upload-[0-9a-f]{8}\\.tmp$"))).size() == 1);
+    QVERIFY(console.commands().filter(QStringLiteral("STOR medium.bin")).isEmpty());
+    QVERIFY(listCurrent(session).contains(QStringLiteral("medium.bin")));
+}
+
+void TestFtpSession::killedUploadKeepsTheOldFile()
+{
+    // The program is killed in the middle of an upload over an existing file: nothing is left
+    // to clean up or to report, and the console must still hold the old file whole.
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs()));
+    QTemporaryDir local;
+    QVERIFY(writeFile(local.filePath("large.bin"), randomBytes(16 * 1024 * 1024)));
+    const QByteArray old = console.contents("E/Data/large.bin");
+    int started[2];
+    QCOMPARE(::pipe(started), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(started[0]);
+        FtpSession session;
+        if (session.InternetConnect(console.address(), console.port(), kUser, kPassword)
+            && session.FtpSetCurrentDirectory(QStringLiteral("/E/Data"))) {
+            bool told = false;
+            session.FtpPutFile(local.filePath("large.bin"), QStringLiteral("large.bin"), FtpSession::TransferBinary,
+                               [&](qint64 done, qint64) {
+                                   if (done > 1000000 && !told) {
+                                       told = ::write(started[1], "x", 1) == 1;
+                                       ::pause(); // half-way, until the kill
+                                   }
+                                   return FtpSession::Progress::Continue;
+                               });
+        }
+        ::_exit(1);
+    }
+    ::close(started[1]);
+    char byte = 0;
+    const bool halfWay = ::read(started[0], &byte, 1) == 1;
+    ::close(started[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(halfWay);
+    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(console.commands().contains(QStringLiteral("EPSV")));
+    // The server sees the connection go and closes the partial temporary file; the target is
+    // the old file throughout.
+    QTRY_VERIFY(!temporaryFiles(console, "E/Data").isEmpty());
+    QCOMPARE(console.contents("E/Data/large.bin"), old);
+    QVERIFY(console.commands().filter(QStringLiteral("STOR large.bin")).isEmpty());
+}
+
+void TestFtpSession::serverThatCannotRenameGetsThePlainUpload()
+{
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs({"--ftp-refuse-rename"})));
+    QTemporaryDir local;
+    const QByteArray content = randomBytes(300000);
+    QVERIFY(writeFile(local.filePath("up.bin"), content));
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY2(session.FtpPutFile(local.filePath("up.bin"), QStringLiteral("small.bin"), FtpSession::TransferBinary),
+             qPrintable(QString::number(session.lastError())));
+    QCOMPARE(console.contents("E/Data/small.bin"), content);
+    QCOMPARE(temporaryFiles(console, "E/Data"), QStringList());
+    const QStringList commands = console.commands();
+    const QStringList stores = commands.filter(QRegularExpression(QStringLiteral("^STOR ")));
+    QCOMPARE(stores.size(), 2);
+    QVERIFY(stores.at(0).startsWith(QStringLiteral("STOR ~upload-")));
+    QCOMPARE(stores.at(1), QStringLiteral("STOR small.bin"));
+    QVERIFY(commands.contains(QStringLiteral("DELE ") + stores.at(0).mid(5)));
+}
+
+void TestFtpSession::localFilesThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<quint32>("error");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("named pipe") << "fifo" << FtpError::ReadFault << "it is not a regular file";
+    QTest::newRow("device") << "device" << FtpError::ReadFault << "it is not a regular file";
+    QTest::newRow("folder") << "folder" << FtpError::ReadFault << "it is a folder, not a file";
+    QTest::newRow("missing") << "missing" << FtpError::FileNotFound << "it is not there";
+}
+
+void TestFtpSession::localFilesThatCannotBeRead()
+{
+    QFETCH(QString, kind);
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs()));
+    QTemporaryDir local;
+    QString path = local.filePath("source");
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/zero");
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(local.path()).mkdir("source"));
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    const int before = int(console.commands().size());
+    QVERIFY(!session.FtpPutFile(path, QStringLiteral("up.bin"), FtpSession::TransferBinary));
+    QTEST(session.lastError(), "error");
+    QTEST(session.lastLocalProblem(), "problem");
+    QCOMPARE(console.commands().size(), before); // nothing sent
+    QVERIFY(!QFile::exists(console.path("E/Data/up.bin")));
 }
 
 void TestFtpSession::callsAfterCloseFail()

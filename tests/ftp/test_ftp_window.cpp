@@ -34,8 +34,12 @@ private slots:
     void foldersOpenAndCloseFourLevelsDeep();
     void nodesThatDoNotOpen_data();
     void nodesThatDoNotOpen();
+    void foldersAndLinksThatOpen_data();
+    void foldersAndLinksThatOpen();
     void emptyFolderOpensWithoutChildren();
     void failedChangeOfDirectoryOffersTeardownMidStep();
+    void failedChangeOfDirectoryFillsNoNode();
+    void serverThatStartsBelowTheRoot();
     void unsafeNamesAreShownButNeverSent();
     void closingReleasesTheConnection_data();
     void closingReleasesTheConnection();
@@ -76,15 +80,21 @@ void TestFtpWindow::connectionQuestion_data()
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<bool>("tornDown");
+    QTest::addColumn<QString>("detail"); // the server's refusal, shown with the question
 
+    const QString once = QStringLiteral("530 Login refused, try again.");
+    const QString always = QStringLiteral("530 Login refused.");
     QTest::newRow("refused once, Yes, second attempt succeeds")
-        << QStringList{QStringLiteral("--ftp-refuse-first-login")} << QList<bool>{true} << 1 << true << false;
+        << QStringList{QStringLiteral("--ftp-refuse-first-login")} << QList<bool>{true} << 1 << true << false << once;
     QTest::newRow("refused once, No tears down")
-        << QStringList{QStringLiteral("--ftp-refuse-first-login")} << QList<bool>{false} << 1 << false << true;
+        << QStringList{QStringLiteral("--ftp-refuse-first-login")} << QList<bool>{false} << 1 << false << true << once;
     QTest::newRow("refused always, Yes, then given up")
-        << QStringList{QStringLiteral("--ftp-refuse-login")} << QList<bool>{true, true} << 2 << false << false;
+        << QStringList{QStringLiteral("--ftp-refuse-login")} << QList<bool>{true, true} << 2 << false << false << always;
     QTest::newRow("refused always, Yes then No")
-        << QStringList{QStringLiteral("--ftp-refuse-login")} << QList<bool>{true, false} << 2 << false << true;
+        << QStringList{QStringLiteral("--ftp-refuse-login")} << QList<bool>{true, false} << 2 << false << true << always;
+    QTest::newRow("wrong password")
+        << QStringList{QStringLiteral("--ftp-password"), QStringLiteral("another")} << QList<bool>{true, false} << 2
+        << false << true << QStringLiteral("530 Authentication failed.");
 }
 
 void TestFtpWindow::connectionQuestion()
@@ -94,6 +104,7 @@ void TestFtpWindow::connectionQuestion()
     QFETCH(int, questions);
     QFETCH(bool, connected);
     QFETCH(bool, tornDown);
+    QFETCH(QString, detail);
 
     FtpWindowRig rig(kAddress);
     rig.msgs.answers = answers;
@@ -102,10 +113,12 @@ void TestFtpWindow::connectionQuestion()
 
     QStringList expected;
     for (int i = 0; i < questions; ++i)
-        expected.append(keepTrying(QStringLiteral("XboxIPConnect"), FtpError::LoginFailure));
+        expected.append(QStringLiteral("XboxIPConnect Err: 12015\r\nNo Connection! Keep trying?"));
     QCOMPARE(rig.msgs.texts(), expected);
-    for (const auto& shown : rig.msgs.shown)
+    for (const auto& shown : rig.msgs.shown) {
         QVERIFY(shown.question);
+        QCOMPARE(shown.detail, detail);
+    }
     QCOMPARE(w->Connected, connected);
     QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("cmdGet"))->isEnabled(), connected);
     QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("cmdPut"))->isEnabled(), connected);
@@ -191,7 +204,6 @@ void TestFtpWindow::nodesThatDoNotOpen_data()
     QTest::addColumn<QString>("image");
     QTest::newRow("root") << QString() << QStringLiteral("root");
     QTest::newRow("file") << QStringLiteral("C/xboxdash.xbe") << QStringLiteral("leaf");
-    QTest::newRow("read-only folder (17)") << QStringLiteral("E/ReadOnly") << QStringLiteral("leaf");
 }
 
 void TestFtpWindow::nodesThatDoNotOpen()
@@ -212,6 +224,65 @@ void TestFtpWindow::nodesThatDoNotOpen()
     QCOMPARE(rig.tree()->nodeCount(), nodes);
     QVERIFY(rig.msgs.shown.isEmpty());
     QVERIFY(rig.ftpCommands().isEmpty());
+}
+
+void TestFtpWindow::foldersAndLinksThatOpen_data()
+{
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<QString>("serverPath");
+    QTest::addColumn<QString>("imageBefore");
+    QTest::addColumn<QString>("child"); // empty: the node must not open
+    QTest::addColumn<QStringList>("sent");
+
+    const QStringList list{QStringLiteral("--ftp-no-mlsd")};
+    // A folder without write permission (dr-xr-xr-x, attribute 17) is a folder all the same.
+    QTest::newRow("read-only folder, MLSD") << QStringList{} << "E/ReadOnly" << "closed" << "locked.txt"
+                                            << QStringList{"CWD /E/ReadOnly", "PWD"};
+    QTest::newRow("read-only folder, LIST") << list << "E/ReadOnly" << "closed" << "locked.txt"
+                                            << QStringList{"CWD /E/ReadOnly", "PWD"};
+    // LIST only says "link"; the server lets the window into a link to a folder.
+    QTest::newRow("link to a folder, LIST") << list << "E/Apps/Latest" << "leaf" << "Demo"
+                                            << QStringList{"CWD /E/Apps/Latest", "PWD"};
+    QTest::newRow("link to a file, LIST") << list << "E/Apps/Notes" << "leaf" << QString()
+                                          << QStringList{"CWD /E/Apps/Notes"};
+    // MLSD says what the link leads to.
+    QTest::newRow("link to a folder, MLSD") << QStringList{} << "E/Apps/Latest" << "closed" << "Demo"
+                                            << QStringList{"CWD /E/Apps/Latest", "PWD"};
+}
+
+void TestFtpWindow::foldersAndLinksThatOpen()
+{
+    QFETCH(QStringList, serverArgs);
+    QFETCH(QString, serverPath);
+    QFETCH(QString, imageBefore);
+    QFETCH(QString, child);
+    QFETCH(QStringList, sent);
+
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open(serverArgs));
+    const QStringList parts = serverPath.split(QLatin1Char('/'));
+    for (int i = 1; i < parts.size(); ++i)
+        rig.doubleClick(rig.node(parts.mid(0, i).join(QLatin1Char('/'))));
+    const QString key = rig.node(serverPath);
+    QCOMPARE(rig.image(key), imageBefore);
+    rig.simulator().clearRequestLog();
+    rig.doubleClick(key);
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    const QStringList commands = rig.ftpCommands();
+    QCOMPARE(commands.mid(0, sent.size()), sent);
+    if (child.isEmpty()) {
+        QCOMPARE(rig.image(key), QStringLiteral("leaf"));
+        QVERIFY(rig.children(key).isEmpty());
+        QCOMPARE(commands.size(), sent.size()); // nothing listed
+        return;
+    }
+    QCOMPARE(rig.image(key), QStringLiteral("open"));
+    QCOMPARE(rig.children(key), QStringList{key + QLatin1Char('/') + child});
+    // It closes like any folder, and opens again as one.
+    rig.doubleClick(key);
+    QCOMPARE(rig.image(key), QStringLiteral("closed"));
+    rig.doubleClick(key);
+    QCOMPARE(rig.children(key), QStringList{key + QLatin1Char('/') + child});
 }
 
 void TestFtpWindow::emptyFolderOpensWithoutChildren()
@@ -240,18 +311,61 @@ void TestFtpWindow::failedChangeOfDirectoryOffersTeardownMidStep()
 
     rig.msgs.answers = {false, true};
     rig.doubleClick(rig.node(QStringLiteral("E/Music Videos")));
-    const QStringList texts = rig.msgs.texts();
-    QCOMPARE(texts.size(), 3);
-    // The server's own refusal first, then the question; after No the listing's next call
-    // runs on the closed connection and is reported in turn.
-    QVERIFY2(texts.at(0).startsWith(QStringLiteral("rcd Extd Err: 550 ")), qPrintable(texts.at(0)));
-    QCOMPARE(texts.at(1), keepTrying(QStringLiteral("rcd"), FtpError::ExtendedError));
-    QCOMPARE(texts.at(2), keepTrying(QStringLiteral("FtpFindFirstFile"), FtpError::InvalidHandle));
+    // The server's own refusal first, then the question; nothing is listed after it.
+    QCOMPARE(rig.msgs.texts(), (QStringList{QStringLiteral("rcd Extd Err: 550 No such file or directory."),
+                                            QStringLiteral("rcd Err: 12003\r\nNo Connection! Keep trying?")}));
     QVERIFY(!rig.window()->Connected);
     QCOMPARE(rig.tree()->nodeCount(), 0);
     QVERIFY(rig.window()->NameList.isEmpty());
     QVERIFY(!rig.window()->findChild<QPushButton*>(QStringLiteral("cmdGet"))->isEnabled());
     QVERIFY(rig.ftpCommands().contains(QStringLiteral("QUIT")));
+}
+
+void TestFtpWindow::failedChangeOfDirectoryFillsNoNode()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    QVERIFY(QDir(rig.serverFile(QStringLiteral("E/Music Videos"))).removeRecursively());
+    rig.simulator().clearRequestLog();
+
+    // Yes: the window stays connected, and the folder that could not be entered is not filled
+    // with the entries of the folder the server is still in (E).
+    rig.msgs.answers = {true};
+    const QString gone = rig.node(QStringLiteral("E/Music Videos"));
+    rig.doubleClick(gone);
+    QCOMPARE(rig.msgs.texts(), (QStringList{QStringLiteral("rcd Extd Err: 550 No such file or directory."),
+                                            QStringLiteral("rcd Err: 12003\r\nNo Connection! Keep trying?")}));
+    QVERIFY(rig.window()->Connected);
+    QVERIFY(rig.children(gone).isEmpty());
+    QCOMPARE(rig.image(gone), QStringLiteral("closed"));
+    QCOMPARE(rig.ftpCommands(), QStringList{QStringLiteral("CWD /E/Music Videos")});
+    // The next folder opens as usual.
+    rig.msgs.clear();
+    rig.doubleClick(rig.node(QStringLiteral("E/Data")));
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QVERIFY(rig.children(rig.node(QStringLiteral("E/Data"))).contains(rig.node(QStringLiteral("E/Data/small.bin"))));
+}
+
+void TestFtpWindow::serverThatStartsBelowTheRoot()
+{
+    // A server that is not chrooted: PWD after the login says "/home/xbox", and the console's
+    // folders are in there, not at "/".
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-login-folder"), QStringLiteral("home/xbox")}));
+    QVERIFY(rig.msgs.shown.isEmpty());
+    QStringList rootChildren = rig.children(rig.node());
+    rootChildren.sort();
+    QCOMPARE(rootChildren, (QStringList{rig.node("C"), rig.node("E"), rig.node("F")}));
+    rig.simulator().clearRequestLog();
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.doubleClick(rig.node(QStringLiteral("E/Apps")));
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    QVERIFY(rig.ftpCommands().contains(QStringLiteral("CWD /home/xbox/E")));
+    QVERIFY(rig.ftpCommands().contains(QStringLiteral("CWD /home/xbox/E/Apps")));
+    QStringList apps = rig.children(rig.node(QStringLiteral("E/Apps")));
+    apps.sort();
+    QCOMPARE(apps, (QStringList{rig.node("E/Apps/Games"), rig.node("E/Apps/Latest"), rig.node("E/Apps/Notes")}));
 }
 
 void TestFtpWindow::unsafeNamesAreShownButNeverSent()
@@ -275,11 +389,31 @@ void TestFtpWindow::unsafeNamesAreShownButNeverSent()
     const QString shown = QStringLiteral("/nul") + QChar(0xFFFD) + QStringLiteral("name.txt");
     QCOMPARE(rig.tree()->findItems(shown, Qt::MatchEndsWith | Qt::MatchRecursive).size(), 1);
 
+    // A CR or LF inside a name never makes a node of the name's first part, which would stand
+    // for another file: the whole name is one node, shown with a stand-in for the break.
+    QVERIFY(!rig.tree()->containsNode(unsafe + QStringLiteral("/cr")));
+    QVERIFY(!rig.tree()->containsNode(unsafe + QStringLiteral("/lf")));
+    QVERIFY(!rig.tree()->containsNode(unsafe + QStringLiteral("/name.txt")));
+    for (const char* name : {"cr", "lf"}) {
+        const QString node = unsafe + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("\nname.txt");
+        QVERIFY2(rig.tree()->containsNode(node), name);
+        QCOMPARE(rig.tree()->findItems(QLatin1Char('/') + QLatin1String(name) + QChar(0xFFFD) + QStringLiteral("name.txt"),
+                                       Qt::MatchEndsWith | Qt::MatchRecursive).size(), 1);
+        // Copy To PC refuses it before anything is sent.
+        rig.simulator().clearRequestLog();
+        rig.msgs.clear();
+        rig.select(node);
+        rig.clickGet();
+        QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("\"%1 name.txt\" cannot be copied to the PC: its name holds control characters.").arg(QLatin1String(name))});
+        QVERIFY(rig.ftpCommands().filter(QStringLiteral("RETR")).isEmpty());
+    }
+    rig.msgs.clear();
+
     // A folder by that name cannot be entered: the change of directory is refused before
     // anything is sent, and reported like any failed step.
     rig.msgs.answers = {true};
     rig.window()->ChangeRemoteDir(nulNode);
-    QCOMPARE(rig.msgs.texts(), QStringList{keepTrying(QStringLiteral("rcd"), FtpError::UnsafeName)});
+    QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("rcd Err: 123\r\nNo Connection! Keep trying?")});
     QVERIFY(rig.window()->Connected);
     for (const QString& line : rig.simulator().requestLog())
         QVERIFY2(!line.contains(QLatin1String("\\x00")), qPrintable(line));

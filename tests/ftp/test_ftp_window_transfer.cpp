@@ -6,6 +6,7 @@
 #include "FtpWindowRig.h"
 
 #include "ftp/FtpErrors.h"
+#include "ftp/FtpNames.h"
 #include "ftp/TransferProgress.h"
 #include "platform/BlockingCall.h"
 #include "platform/DriveList.h"
@@ -19,12 +20,31 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kAddress = QStringLiteral("127.0.0.81");
+
+// A file by the bytes of its name, whatever their encoding.
+QByteArray readByBytes(const QByteArray& path)
+{
+    QByteArray data;
+    if (FILE* in = std::fopen(path.constData(), "rb")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            data.append(buffer, qsizetype(got));
+        std::fclose(in);
+        return data;
+    }
+    return QByteArray("<missing>");
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -68,6 +88,23 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// An upload's commands: STOR of a temporary name in the same folder, then the rename of that
+// very name over the target.
+void checkUploadedByRename(const QStringList& commands, const QString& target)
+{
+    static const QRegularExpression temporary(QStringLiteral("^STOR (~upload-[0-9a-f]{8}\\.tmp)$"));
+    QString stored;
+    for (const QString& line : commands) {
+        const QRegularExpressionMatch match = temporary.match(line);
+        if (match.hasMatch())
+            stored = match.captured(1);
+    }
+    QVERIFY2(!stored.isEmpty(), qPrintable(commands.join(QLatin1Char('|'))));
+    const qsizetype at = commands.indexOf(QStringLiteral("STOR ") + stored);
+    QCOMPARE(commands.mid(at + 1, 2), (QStringList{QStringLiteral("RNFR ") + stored, QStringLiteral("RNTO ") + target}));
+    QVERIFY(!commands.contains(QStringLiteral("STOR ") + target));
+}
+
 // Opens the folders on the way to `serverPath` and selects its node.
 void selectRemote(FtpWindowRig& rig, const QString& serverPath)
 {
@@ -97,7 +134,11 @@ private slots:
     void upload();
     void downloadReplacesLocalFileWithoutAsking();
     void droppedDownloadLeavesOldLocalFile();
-    void uploadIntoRootSendsBackslashAndRelists();
+    void uploadIntoRootGoesToTheLoginFolderAndRelists_data();
+    void uploadIntoRootGoesToTheLoginFolderAndRelists();
+    void uploadIntoAFolderThatIsGoneSendsNothing();
+    void windows1252NamesKeepTheirBytes();
+    void uploadOfWhatIsNoRegularFileIsRefusedAtOnce();
     void uploadIntoClosedFolderOpensIt();
     void refusedUploadIsReported();
     void buttonMessages_data();
@@ -184,7 +225,8 @@ void TestFtpWindowTransfer::upload()
     const QStringList commands = rig.ftpCommands();
     QVERIFY(commands.contains(QStringLiteral("CWD /E/Data")));
     QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
-    QVERIFY(commands.contains(QStringLiteral("STOR upload.dat")));
+    checkUploadedByRename(commands, QStringLiteral("upload.dat"));
+    QCOMPARE(entries(rig.serverFile(QStringLiteral("E/Data"))).filter(QStringLiteral("~upload-")), QStringList());
     QCOMPARE(rig.image(rig.node(QStringLiteral("E/Data"))), QStringLiteral("open"));
     QVERIFY(rig.children(rig.node(QStringLiteral("E/Data"))).contains(rig.node(QStringLiteral("E/Data/upload.dat"))));
     // The local file is untouched.
@@ -225,10 +267,23 @@ void TestFtpWindowTransfer::droppedDownloadLeavesOldLocalFile()
     QVERIFY(rig.window()->Connected); // the answer was Yes
 }
 
-void TestFtpWindowTransfer::uploadIntoRootSendsBackslashAndRelists()
+void TestFtpWindowTransfer::uploadIntoRootGoesToTheLoginFolderAndRelists_data()
 {
+    QTest::addColumn<QString>("loginFolder"); // where the server starts a login; empty: "/"
+    QTest::newRow("console") << QString();
+    QTest::newRow("server that starts below its root") << QStringLiteral("home/xbox");
+}
+
+void TestFtpWindowTransfer::uploadIntoRootGoesToTheLoginFolderAndRelists()
+{
+    QFETCH(QString, loginFolder);
+    const QString home = loginFolder.isEmpty() ? QString() : loginFolder + QLatin1Char('/');
     FtpWindowRig rig(kAddress);
-    QVERIFY(rig.open());
+    QVERIFY(rig.open(loginFolder.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--ftp-login-folder"), loginFolder}));
+    // The folder used last holds a file of the same name, which must not be touched.
+    writeFile(rig.serverFile(home + QStringLiteral("E/Data/top.txt")), "the one in E/Data\n");
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.doubleClick(rig.node(QStringLiteral("E/Data")));
     writeFile(rig.localFile(QStringLiteral("top.txt")), "at the top\n");
     rig.pickLocalFile(QStringLiteral("top.txt"));
     rig.select(rig.node());
@@ -237,13 +292,104 @@ void TestFtpWindowTransfer::uploadIntoRootSendsBackslashAndRelists()
 
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     const QStringList commands = rig.ftpCommands();
-    QVERIFY2(commands.contains(QStringLiteral("CWD \\")), qPrintable(commands.join(QLatin1Char('|'))));
-    QCOMPARE(readAll(rig.serverFile(QStringLiteral("top.txt"))), QByteArray("at the top\n"));
+    QCOMPARE(commands.mid(0, 2), (QStringList{QStringLiteral("CWD /") + loginFolder, QStringLiteral("PWD")}));
+    QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("top.txt"))), QByteArray("at the top\n"));
+    QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("E/Data/top.txt"))), QByteArray("the one in E/Data\n"));
     QCOMPARE(rig.image(rig.node()), QStringLiteral("root"));
     QStringList children = rig.children(rig.node());
     children.sort();
     QCOMPARE(children, (QStringList{rig.node("C"), rig.node("E"), rig.node("F"), rig.node("top.txt")}));
     QCOMPARE(rig.image(rig.node(QStringLiteral("top.txt"))), QStringLiteral("leaf"));
+}
+
+void TestFtpWindowTransfer::uploadIntoAFolderThatIsGoneSendsNothing()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.doubleClick(rig.node(QStringLiteral("E/Data")));
+    writeFile(rig.localFile(QStringLiteral("small.bin")), "the user's new small.bin");
+    rig.pickLocalFile(QStringLiteral("small.bin"));
+    const QByteArray before = readAll(rig.serverFile(QStringLiteral("E/Data/small.bin")));
+    QVERIFY(QDir(rig.serverFile(QStringLiteral("E/Music Videos"))).removeRecursively());
+    rig.select(rig.node(QStringLiteral("E/Music Videos")));
+    rig.simulator().clearRequestLog();
+    rig.msgs.answers = {true};
+    rig.clickPut();
+
+    // Yes to the question, and still nothing is stored: not in the folder the server is in.
+    QCOMPARE(rig.msgs.texts(), (QStringList{QStringLiteral("rcd Extd Err: 550 No such file or directory."),
+                                            QStringLiteral("rcd Err: 12003\r\nNo Connection! Keep trying?")}));
+    QCOMPARE(rig.ftpCommands(), QStringList{QStringLiteral("CWD /E/Music Videos")});
+    QCOMPARE(readAll(rig.serverFile(QStringLiteral("E/Data/small.bin"))), before);
+    QVERIFY(rig.window()->Connected);
+}
+
+void TestFtpWindowTransfer::windows1252NamesKeepTheirBytes()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-unsafe-names"), QStringLiteral("--ftp-cp1252-folder")}));
+    rig.pickLocalFile(QString());
+    const QString unsafe = rig.node(QStringLiteral("Unsafe"));
+    rig.doubleClick(unsafe);
+    // The node shows the name as the console means it; its key keeps the server's bytes.
+    const QString key = unsafe + QLatin1Char('/') + FtpNames::fromWire("l\xe4tin1-\xe9.txt");
+    QVERIFY(rig.tree()->containsNode(key));
+    QCOMPARE(rig.tree()->nodeText(key), unsafe + QStringLiteral("/lätin1-é.txt"));
+    QCOMPARE(rig.tree()->nodeText(unsafe + QLatin1Char('/') + FtpNames::fromWire("caf\xe9.txt")), unsafe + QStringLiteral("/café.txt"));
+
+    // Copy To PC asks for the server's bytes and saves under the shown name.
+    rig.simulator().clearRequestLog();
+    rig.select(key);
+    rig.clickGet();
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    QVERIFY2(rig.ftpCommands().contains(QStringLiteral("RETR l\\xe4tin1-\\xe9.txt")), qPrintable(rig.ftpCommands().join(QLatin1Char('|'))));
+    QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("lätin1-é.txt")});
+    QCOMPARE(readAll(rig.localFile(QStringLiteral("lätin1-é.txt"))), QByteArray("windows-1252 name\n"));
+
+    // Copy To Xbox of that file into the same folder replaces the very file it came from.
+    writeFile(rig.localFile(QStringLiteral("lätin1-é.txt")), "changed on the PC\n");
+    rig.pickLocalFile(QStringLiteral("lätin1-é.txt"));
+    rig.select(unsafe);
+    rig.simulator().clearRequestLog();
+    rig.clickPut();
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    checkUploadedByRename(rig.ftpCommands(), QStringLiteral("l\\xe4tin1-\\xe9.txt"));
+    QCOMPARE(readByBytes(QFile::encodeName(rig.serverFile(QStringLiteral("Unsafe"))) + "/l\xe4tin1-\xe9.txt"),
+             QByteArray("changed on the PC\n"));
+    QVERIFY(!QFile::exists(rig.serverFile(QStringLiteral("Unsafe/lätin1-é.txt")))); // no twin in UTF-8
+
+    // A folder by such a name is entered by its bytes, and shown as read.
+    const QString demos = rig.node() + QLatin1Char('/') + FtpNames::fromWire("D\xe9mos");
+    QCOMPARE(rig.tree()->nodeText(demos), rig.node(QStringLiteral("Démos")));
+    rig.simulator().clearRequestLog();
+    rig.msgs.clear();
+    rig.doubleClick(demos);
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
+    QVERIFY2(rig.ftpCommands().contains(QStringLiteral("CWD /D\\xe9mos")), qPrintable(rig.ftpCommands().join(QLatin1Char('|'))));
+    QCOMPARE(rig.tree()->nodeText(rig.children(demos).value(0)), rig.node(QStringLiteral("Démos/für.txt")));
+}
+
+void TestFtpWindowTransfer::uploadOfWhatIsNoRegularFileIsRefusedAtOnce()
+{
+    FtpWindowRig rig(kAddress);
+    QVERIFY(rig.open());
+    // The file chosen in the list turned into a named pipe that nobody writes: opening it for
+    // reading the usual way would wait forever.
+    const QString pipe = rig.localFile(QStringLiteral("pipe.bin"));
+    writeFile(pipe, "a file at first");
+    rig.pickLocalFile(QStringLiteral("pipe.bin"));
+    QVERIFY(QFile::remove(pipe));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    rig.select(rig.node(QStringLiteral("E/Data")));
+    rig.simulator().clearRequestLog();
+    rig.clickPut();
+    QCOMPARE(rig.msgs.texts(), QStringList{QDir::toNativeSeparators(pipe) + QStringLiteral(" cannot be read: it is not a regular file. Nothing was copied to the Xbox.")});
+    QVERIFY(!rig.msgs.shown.first().question);
+    QVERIFY(rig.ftpCommands().filter(QStringLiteral("STOR")).isEmpty());
+    QVERIFY(!QFile::exists(rig.serverFile(QStringLiteral("E/Data/pipe.bin"))));
+    QVERIFY(rig.window()->Connected);
 }
 
 void TestFtpWindowTransfer::uploadIntoClosedFolderOpensIt()
@@ -278,7 +424,7 @@ void TestFtpWindowTransfer::refusedUploadIsReported()
     const QStringList texts = rig.msgs.texts();
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts.at(0).startsWith(QStringLiteral("FtpPutFile Extd Err: 550 ")), qPrintable(texts.at(0)));
-    QCOMPARE(texts.at(1), keepTrying(QStringLiteral("FtpPutFile"), FtpError::ExtendedError));
+    QCOMPARE(texts.at(1), QStringLiteral("FtpPutFile Err: 12003\r\nNo Connection! Keep trying?"));
     // A failed copy does not read the folder again.
     QCOMPARE(rig.children(rig.node(QStringLiteral("E/Text"))), before);
 }
@@ -301,7 +447,7 @@ void TestFtpWindowTransfer::buttonMessages_data()
     QTest::newRow("Copy To PC, root selected")
         << Setup::RootNode << true
         << QStringList{QStringLiteral("Please enter the directory to CD"), QStringLiteral("FtpGetFile Extd Err: 550"),
-                       keepTrying(QStringLiteral("FtpGetFile"), FtpError::ExtendedError)};
+                       QStringLiteral("FtpGetFile Err: 12003\r\nNo Connection! Keep trying?")};
 }
 
 void TestFtpWindowTransfer::buttonMessages()

@@ -47,6 +47,9 @@ import time
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.handlers import asynchat as _asynchat
+
+_async_chat = _asynchat.async_chat  # what FTPHandler.push hands its encoded reply to
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -507,6 +510,11 @@ class ConsoleHandler(FTPHandler):
         if cmd in ("CWD", "XCWD"):
             arg = arg.replace("\\", "/")
         return super().pre_process_command(line, cmd, arg)
+
+    def push(self, s):
+        # A reply naming a folder that is not UTF-8 (250 and 257 after CWD and PWD) carries the
+        # folder's own bytes, as the names in a listing do.
+        _async_chat.push(self, s.encode("utf8", self.unicode_errors) if isinstance(s, str) else s)
 
     def on_login(self, username):
         # A server that is not chrooted: the whole root is served, the login starts in its
