@@ -306,10 +306,8 @@ struct FtpSession::Impl {
         if (d->gathered + length > kWriteGather && !d->flushGathered())
             return 0; // libcurl ends the transfer with a write error
         if (length > kWriteGather) {
-            if (d->target->write(data, length) != length) {
-                d->noteWriteFailure();
+            if (!d->writeWhole(data, length))
                 return 0;
-            }
             return size_t(length);
         }
         std::memcpy(d->gather.get() + d->gathered, data, size_t(length));
@@ -319,19 +317,26 @@ struct FtpSession::Impl {
 
     bool flushGathered()
     {
-        if (gathered > 0 && target->write(gather.get(), gathered) != gathered) {
-            noteWriteFailure();
+        if (gathered > 0 && !writeWhole(gather.get(), gathered))
             return false;
-        }
         gathered = 0;
         return true;
     }
 
-    void noteWriteFailure()
+    bool writeWhole(const char* data, qsizetype length)
     {
-        // Qt reports a full disk (ENOSPC) as a resource error.
-        localError = target->error() == QFileDevice::ResourceError ? FtpError::DiskFull : FtpError::WriteFault;
-        localProblem = target->errorString();
+        // A disk that fills up takes part of a write first; the next write says why.
+        for (qsizetype written = 0; written < length;) {
+            const qint64 wrote = target->write(data + written, length - written);
+            if (wrote <= 0) {
+                // Qt reports a full disk (ENOSPC) as a resource error.
+                localError = target->error() == QFileDevice::ResourceError ? FtpError::DiskFull : FtpError::WriteFault;
+                localProblem = target->errorString();
+                return false;
+            }
+            written += wrote;
+        }
+        return true;
     }
 
     static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)

@@ -28,13 +28,18 @@ bool LocalDownload::open()
             return true;
         noteError(*m_replacement);
         m_replacement.reset();
+        // The folder's own reason ("Read-only file system") says more than the save file's.
+        QFile probe(temporaryName(target));
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            noteError(probe);
+        else
+            probe.remove();
         return false;
     }
     // A hidden name in the same folder, created exclusively, with the permissions any new
     // file of the user's gets; the rename then lands on the same file system.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString temporary = target.dir().filePath(
-            QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const QString temporary = temporaryName(target);
         m_fresh = std::make_unique<QFile>(temporary);
         if (m_fresh->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
@@ -45,6 +50,13 @@ bool LocalDownload::open()
     noteError(*m_fresh);
     m_fresh.reset();
     return false;
+}
+
+QString LocalDownload::temporaryName(const QFileInfo& target)
+{
+    return target.dir().filePath(QStringLiteral(".%1.%2.part")
+                                     .arg(target.fileName())
+                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 bool LocalDownload::noteError(const QFileDevice& file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 #include <memory>
@@ -35,4 +36,5 @@ private:
     bool m_diskFull = false;
 
     bool noteError(const QFileDevice& file);
+    static QString temporaryName(const QFileInfo& target);
 };

@@ -119,7 +119,7 @@ void TransferProgress::showFigures(qint64 done, qint64 total)
         m_rate->setText(QStringLiteral("waiting for the console..."));
     else
         m_rate->setText(rate > 0 ? QStringLiteral("%1/s").arg(sizeText(qint64(rate))) : QStringLiteral("-"));
-    if (total > 0 && rate > 0 && done <= total)
+    if (total > 0 && rate > 0 && done <= total && !waiting) // no estimate while nothing moves
         m_timeLeft->setText(QStringLiteral("%1 left").arg(durationText(qint64(double(total - done) / rate + 0.5))));
     else
         m_timeLeft->setText(QStringLiteral("-"));

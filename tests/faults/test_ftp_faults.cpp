@@ -4,26 +4,33 @@
 // 100,000 entries. For each: what the user is told (the step's "Keep trying?" question with a
 // known error number, or nothing when the garbage did no harm), that the window is left
 // usable (the next step works or the window closes), and that no local file is lost, changed
-// or added.
+// or added. And the console going quiet: a copy that stalls shows that it waits and takes a
+// Cancel at once; a session the server dropped while the user paused carries on.
 //
-// Uses 127.0.0.121 to 127.0.0.124, ports 21 and 80 (the test command's private namespace).
+// Uses 127.0.0.121 to 127.0.0.124 and 127.0.0.133, ports 21 and 80 (the test command's private
+// namespace).
 
 #include "FaultChecks.h"
 
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpWindowRig.h"
+#include "ftp/TransferProgress.h"
 #include "platform/BlockingCall.h"
+#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 const QString kRunAddress = QStringLiteral("127.0.0.121");
 const QString kCopyAddress = QStringLiteral("127.0.0.122");
 const QString kManyAddress = QStringLiteral("127.0.0.123");
+const QString kQuietAddress = QStringLiteral("127.0.0.133");
 
 QStringList fault(const QString& stepAndAction)
 {
@@ -84,6 +91,9 @@ private Q_SLOTS:
     void copyFault_data();
     void copyFault();
     void folderOfAHundredThousandEntries();
+    void stalledCopyWaitsVisiblyAndCancels_data();
+    void stalledCopyWaitsVisiblyAndCancels();
+    void sessionTheServerDroppedCarriesOn();
 };
 
 void TestFtpFaults::connectionRunFault_data()
@@ -192,6 +202,14 @@ void TestFtpFaults::copyFault()
     }
     if (garbage && download)
         QCOMPARE(readFile(rig.localFile(QStringLiteral("small.bin"))), readFile(rig.serverFile(QStringLiteral("E/Data/small.bin"))));
+    // On the console: after garbage the upload arrived whole; after a cut one nothing of it is
+    // there. Either way no temporary file is left behind.
+    if (!download) {
+        QCOMPARE(readFile(rig.serverFile(QStringLiteral("E/Data/up.txt"))),
+                 garbage ? QByteArray(300000, 'u') : QByteArray("<missing>"));
+        QTRY_COMPARE(QDir(rig.serverFile(QStringLiteral("E/Data"))).entryList({QStringLiteral("~upload-*")}, QDir::Files),
+                     QStringList());
+    }
 
     // The window is still usable: the next listing works.
     QVERIFY(rig.window()->Connected);
@@ -221,6 +239,100 @@ void TestFtpFaults::folderOfAHundredThousandEntries()
     QVERIFY(rig.children(many).isEmpty());
     rig.doubleClick(rig.node(QStringLiteral("E")));
     QVERIFY(rig.msgs.shown.isEmpty());
+    closesOnRequest(rig);
+}
+
+void TestFtpFaults::stalledCopyWaitsVisiblyAndCancels_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("stallAfter"); // bytes the data connection carries first; empty: the fault alone
+    QTest::addColumn<bool>("download");
+    QTest::newRow("RETR answered, no byte sent") << QStringLiteral("RETR:stall-data") << QString() << true;
+    QTest::newRow("RETR never answered") << QStringLiteral("RETR:stall") << QString() << true;
+    QTest::newRow("RETR silent after 100 kB") << QString() << QStringLiteral("100000") << true;
+    QTest::newRow("STOR not read after 100 kB") << QString() << QStringLiteral("100000") << false;
+}
+
+void TestFtpFaults::stalledCopyWaitsVisiblyAndCancels()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, stallAfter);
+    QFETCH(bool, download);
+
+    FtpWindowRig rig(kQuietAddress);
+    QStringList args{QStringLiteral("--ftp-big-file"), QStringLiteral("64")};
+    if (!fault.isEmpty())
+        args << ::fault(fault);
+    if (!stallAfter.isEmpty())
+        args << QStringLiteral("--ftp-stall-data-after") << stallAfter;
+    QVERIFY(rig.open(args));
+    QVERIFY(rig.window()->Connected);
+    writeLocal(rig, QStringLiteral("big.bin"), "the user's own big.bin\n");
+    writeLocal(rig, QStringLiteral("up.bin"), QByteArray(16 * 1024 * 1024, 'u'));
+    const auto before = FaultChecks::snapshot(rig.localFolder());
+    if (download) {
+        rig.pickLocalFile(QString());
+        rig.doubleClick(rig.node(QStringLiteral("F")));
+        rig.select(rig.node(QStringLiteral("F/big.bin")));
+    } else {
+        rig.pickLocalFile(QStringLiteral("up.bin"));
+        rig.select(rig.node(QStringLiteral("F")));
+    }
+
+    // The user sees the display, reads that nothing arrives, and cancels.
+    QString waitingText;
+    bool visible = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* progress = rig.window()->findChild<TransferProgress*>(QStringLiteral("TransferProgress"));
+        if (!progress || !progress->isVisible() || progress->cancelRequested())
+            return;
+        visible = true;
+        if (progress->rateText() != QLatin1String("waiting for the console..."))
+            return;
+        waitingText = progress->rateText();
+        if (QTest::currentDataTag() == QLatin1String("RETR silent after 100 kB"))
+            progress->grab().save(ProgramFolder::screenshotPath(QStringLiteral("ftp-copy-waiting.png")));
+        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    watcher.start();
+    download ? rig.clickGet() : rig.clickPut();
+    watcher.stop();
+
+    QVERIFY(visible);
+    QCOMPARE(waitingText, QStringLiteral("waiting for the console..."));
+    const QString expected = download
+        ? QStringLiteral("Copy To PC cancelled: %1 was left as it was.").arg(QDir::toNativeSeparators(rig.localFile(QStringLiteral("big.bin"))))
+        : QStringLiteral("Copy To Xbox cancelled: the Xbox may hold part of up.bin.");
+    QCOMPARE(rig.msgs.texts(), QStringList{expected});
+    QCOMPARE(FaultChecks::snapshot(rig.localFolder()), before);
+    if (!download)
+        QVERIFY(!QFile::exists(rig.serverFile(QStringLiteral("F/up.bin"))));
+    // The window goes on: the next listing works.
+    rig.msgs.clear();
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+    QVERIFY(rig.children(rig.node(QStringLiteral("E"))).contains(rig.node(QStringLiteral("E/Data"))));
+    closesOnRequest(rig);
+}
+
+void TestFtpFaults::sessionTheServerDroppedCarriesOn()
+{
+    // The server ends a session that sent nothing for half a second (as real servers do after
+    // their idle limit); the user's next double-click logs in again, without a question, and
+    // fills the node with the listing of its own folder.
+    FtpWindowRig rig(kQuietAddress);
+    QVERIFY(rig.open({QStringLiteral("--ftp-idle-timeout"), QStringLiteral("0.5")}));
+    QVERIFY(rig.window()->Connected);
+    rig.doubleClick(rig.node(QStringLiteral("E")));
+    QTest::qWait(1500); // the user pauses
+    rig.doubleClick(rig.node(QStringLiteral("E/Apps")));
+    QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+    QStringList apps = rig.children(rig.node(QStringLiteral("E/Apps")));
+    apps.sort();
+    QCOMPARE(apps, (QStringList{rig.node("E/Apps/Games"), rig.node("E/Apps/Latest"), rig.node("E/Apps/Notes")}));
+    QCOMPARE(rig.ftpCommands().count(QStringLiteral("USER xbox")), 2);
     closesOnRequest(rig);
 }
 

@@ -4,8 +4,11 @@
 // until then the window is held as by any FTP step, afterwards it takes input again, the
 // next step works, and the local file of the same name is as it was.
 //
+// And the user's pause: a session left idle for longer than the FTP library's own limit for
+// reusing a connection (118 s) goes on as if there had been no pause.
+//
 // Each case waits out a real limit, so these live apart from the quick fault tests. Uses
-// 127.0.0.125 and 127.0.0.126, ports 21 and 80 (the test command's private namespace).
+// 127.0.0.125, 127.0.0.126 and 127.0.0.135, ports 21 and 80 (the test command's private namespace).
 
 #include "FaultChecks.h"
 
@@ -35,6 +38,26 @@ private Q_SLOTS:
         QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("Not Connected!")});
         rig.closeWindow();
         QTRY_VERIFY(!rig.window() || !rig.window()->isVisible());
+    }
+
+    void pauseLongerThanTheLibrarysConnectionAge()
+    {
+        FtpWindowRig rig(QStringLiteral("127.0.0.135"));
+        QVERIFY(rig.open());
+        QVERIFY(rig.window()->Connected);
+        rig.doubleClick(rig.node(QStringLiteral("E")));
+        QTest::qWait(125000); // the user pauses for two minutes
+        // Kept alive meanwhile.
+        QVERIFY(rig.ftpCommands().count(QStringLiteral("NOOP")) >= 2);
+        rig.simulator().clearRequestLog();
+        rig.doubleClick(rig.node(QStringLiteral("E/Apps")));
+        QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
+        QStringList apps = rig.children(rig.node(QStringLiteral("E/Apps")));
+        apps.sort();
+        QCOMPARE(apps, (QStringList{rig.node("E/Apps/Games"), rig.node("E/Apps/Latest"), rig.node("E/Apps/Notes")}));
+        // The same session: no new login.
+        QCOMPARE(rig.ftpCommands().mid(0, 2), (QStringList{QStringLiteral("CWD /E/Apps"), QStringLiteral("PWD")}));
+        QVERIFY(rig.ftpCommands().filter(QStringLiteral("USER")).isEmpty());
     }
 
     void stalledDownloadFiresTheTransferLimit()

@@ -13,6 +13,7 @@
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
 #include "platform/Volumes.h"
+#include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -368,6 +369,8 @@ void TestFtpWindowTransfer::windows1252NamesKeepTheirBytes()
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     QVERIFY2(rig.ftpCommands().contains(QStringLiteral("CWD /D\\xe9mos")), qPrintable(rig.ftpCommands().join(QLatin1Char('|'))));
     QCOMPARE(rig.tree()->nodeText(rig.children(demos).value(0)), rig.node(QStringLiteral("Démos/für.txt")));
+    rig.tree()->ensureVisible(key);
+    QVERIFY(rig.window()->grab().save(ProgramFolder::screenshotPath(QStringLiteral("ftp-window-names.png"))));
 }
 
 void TestFtpWindowTransfer::uploadOfWhatIsNoRegularFileIsRefusedAtOnce()

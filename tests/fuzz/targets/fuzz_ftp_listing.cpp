@@ -1,13 +1,16 @@
 // The FTP listing parser against arbitrary server output, in both listing forms: no fault,
-// every entry has a name and one of the four attribute values, a name keeps the exact bytes
-// the server sent (so the name the tree shows fetches that very file), and a name holding
-// control bytes is always marked unsafe. Fed in pieces, as it arrives from the server, the
+// every entry has a name and one of the five attribute values, a name keeps the exact bytes
+// the server sent (so the name the tree shows fetches that very file; a name cut by a line
+// break is kept whole, with the break as LF), and a name holding control bytes is always marked
+// unsafe. Fed in pieces, as it arrives from the server, the
 // listing gives the very entries it gives whole.
 
 #include "FuzzCheck.h"
 
 #include "ftp/FtpListing.h"
 #include "ftp/FtpNames.h"
+
+#include <QList>
 
 #include <cstdint>
 
@@ -18,11 +21,12 @@ void checkEntries(const std::vector<FtpFindData>& entries, const QByteArray& lis
     FUZZ_CHECK(qsizetype(entries.size()) <= listing.count('\n') + 1);
     for (const FtpFindData& entry : entries) {
         FUZZ_CHECK(!entry.rawName.isEmpty());
-        FUZZ_CHECK(!entry.rawName.contains('\n'));
-        FUZZ_CHECK(listing.contains(entry.rawName));
+        // Each piece between line breaks is the server's own bytes.
+        for (const QByteArray& piece : entry.rawName.split('\n'))
+            FUZZ_CHECK(listing.contains(piece));
         const quint32 a = entry.attributes;
         FUZZ_CHECK(a == FileAttribute::Normal || a == FileAttribute::ReadOnly || a == FileAttribute::Directory
-                   || a == (FileAttribute::Directory | FileAttribute::ReadOnly));
+                   || a == (FileAttribute::Directory | FileAttribute::ReadOnly) || a == FileAttribute::Link);
         FUZZ_CHECK(FtpNames::toWire(entry.name) == entry.rawName);
         FUZZ_CHECK(FtpNames::fromWire(entry.rawName) == entry.name);
         bool control = false;
