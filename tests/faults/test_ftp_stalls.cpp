@@ -47,8 +47,7 @@ private Q_SLOTS:
         QVERIFY(rig.window()->Connected);
         rig.doubleClick(rig.node(QStringLiteral("E")));
         QTest::qWait(125000); // the user pauses for two minutes
-        // Kept alive meanwhile.
-        QVERIFY(rig.ftpCommands().count(QStringLiteral("NOOP")) >= 2);
+        const int keptAlive = int(rig.ftpCommands().count(QStringLiteral("NOOP")));
         rig.simulator().clearRequestLog();
         rig.doubleClick(rig.node(QStringLiteral("E/Apps")));
         QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1String(" | "))));
@@ -58,6 +57,8 @@ private Q_SLOTS:
         // The same session: no new login.
         QCOMPARE(rig.ftpCommands().mid(0, 2), (QStringList{QStringLiteral("CWD /E/Apps"), QStringLiteral("PWD")}));
         QVERIFY(rig.ftpCommands().filter(QStringLiteral("USER")).isEmpty());
+        // Kept alive meanwhile.
+        QVERIFY(keptAlive >= 2);
     }
 
     void stalledDownloadFiresTheTransferLimit()
