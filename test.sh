@@ -41,20 +41,7 @@ fi
 build="${VR_TEST_BUILD:-$build}"
 
 workdir=$(mktemp -d /tmp/vimbra-tests.XXXXXX)
-cleanup() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-# A real X server with a window manager for the tests that need one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$workdir/display" > "$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$workdir/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$workdir/display")"
-openbox > "$workdir/openbox.log" 2>&1 &
-wm_pid=$!
+trap 'rm -rf "$workdir"' EXIT
 
 # The keyring keeps its files in a private folder, never in the user's own keyrings.
 export HOME="$workdir/home" XDG_DATA_HOME="$workdir/home/.local/share" XDG_CONFIG_HOME="$workdir/home/.config"
@@ -62,8 +49,10 @@ export XDG_RUNTIME_DIR="$workdir/runtime"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Not exec'd: the cleanup above must still end the X server and the window manager.
-dbus-run-session -- bash -c '
+# A real X server with a window manager for the tests that need one, on a display no other X
+# server uses (servers in other network namespaces leave sockets that -displayfd would take for
+# free). Not exec'd: the trap above must still remove the work folder.
+tests/e2e/x-server.sh --wm dbus-run-session -- bash -c '
   set -euo pipefail
   eval "$(printf "vimbra-tests" | gnome-keyring-daemon --unlock --components=secrets)"
   export GNOME_KEYRING_CONTROL
