@@ -9,7 +9,8 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   python3 python3-pyftpdlib
   clang libclang-rt-14-dev
-  iproute2 procps util-linux passwd curl lftp hyperfine time nmap
+  iproute2 procps util-linux passwd curl lftp hyperfine time nmap iputils-ping
+  vde-switch vde-wirefilter python3-matplotlib
   at-spi2-core gir1.2-atspi-2.0 python3-gi desktop-file-utils
   libxcb1-dev x11-xserver-utils wmctrl xwayland qt6-wayland mutter
   dpkg-dev appstream libcap2-bin

@@ -1,8 +1,11 @@
 // How long the remote takes from a click on "Connect" to "Connected" against the simulated
-// console on loopback, next to the least its timers allow: the 250 ms wait before the echo,
-// the echo's round trip, the status page's load, and then at most one 100 ms status poll.
+// console, next to the least its timers allow: the 250 ms wait before the echo, the echo's
+// round trip, the status page's load, and then at most one 100 ms status poll.
 //
-//   bench_connect [RUNS]      (bench/connect/run.sh builds and runs it)
+//   bench_connect [RUNS [ADDRESS]]      (bench/connect/run.sh builds and runs it)
+//
+// Without ADDRESS it starts a simulated console of its own on 127.0.0.55; with one it uses the
+// console already serving there (bench/run's console host at the end of its shaped link).
 //
 // Each run opens a fresh remote, unrolls it and clicks "Connect" as a user would. The echo's
 // round trip is measured on its own beforehand, the page's load inside each run.
@@ -30,7 +33,7 @@
 
 namespace {
 
-const QString kAddress = QStringLiteral("127.0.0.55");
+QString consoleAddress = QStringLiteral("127.0.0.55");
 constexpr double kProbeTimerMs = 250;
 constexpr double kPollMs = 100;
 
@@ -46,7 +49,7 @@ bool writeAddress()
     SettingsFile file(AppPaths::settingsFile());
     if (!file.Open())
         return false;
-    const QStringList octets = kAddress.split(QLatin1Char('.'));
+    const QStringList octets = consoleAddress.split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i)
         file.WriteText(SettingsRecords::Octet1 + i, octets[i]);
     return file.Close();
@@ -61,7 +64,7 @@ double echoRoundTrip()
         if (!NetStartup())
             return -1;
         clock.start();
-        EchoProbe(kAddress, QStringLiteral("Xbox, Are You There?"), record);
+        EchoProbe(consoleAddress, QStringLiteral("Xbox, Are You There?"), record);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         NetCleanup();
         if (record.data[0] == '\0')
@@ -122,22 +125,25 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const bool ownConsole = argc <= 2;
+    if (!ownConsole)
+        consoleAddress = QString::fromLatin1(argv[2]);
 
     ProgramFolder folder(ProgramFolder::Skins::Shipped);
     if (!writeAddress()) {
         std::fprintf(stderr, "bench_connect: cannot write the settings file\n");
         return 1;
     }
-    ConsoleSimulator console(kAddress);
-    if (!console.start()) {
-        std::fprintf(stderr, "bench_connect: the simulated console did not start on %s:80\n", qPrintable(kAddress));
+    ConsoleSimulator console(consoleAddress);
+    if (ownConsole && !console.start()) {
+        std::fprintf(stderr, "bench_connect: the simulated console did not start on %s:80\n", qPrintable(consoleAddress));
         return 1;
     }
     WindowRegistry::instance().registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
 
     const double echo = echoRoundTrip();
     if (echo < 0) {
-        std::fprintf(stderr, "bench_connect: no echo from %s (see the README on allowing ICMP)\n", qPrintable(kAddress));
+        std::fprintf(stderr, "bench_connect: no echo from %s (see the README on allowing ICMP)\n", qPrintable(consoleAddress));
         return 1;
     }
 

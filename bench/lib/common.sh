@@ -1,6 +1,7 @@
 # Shared helpers of the benchmark scripts (sourced, not run). Every process a helper starts is
-# remembered and ended by bench_cleanup, which the scripts run on exit; all traffic stays on
-# loopback addresses.
+# remembered and ended by bench_cleanup, which the scripts run on exit. All traffic stays on
+# loopback addresses or on the shaped link between the two namespaces bench/run makes
+# (bench/lib/link.sh), whose console end is the only other address a script may use.
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 bench_pids=()
@@ -21,10 +22,14 @@ bench_cleanup() {
   bench_pids=()
 }
 
-# bench_require_loopback ADDRESS: the benchmarks never talk to anything but 127.0.0.0/8.
+# bench_require_loopback ADDRESS: the benchmarks never talk to anything but 127.0.0.0/8, or
+# the console end of this run's own shaped link.
 bench_require_loopback() {
   case "$1" in
     127.*) ;;
+    "${BENCH_LINK_CONSOLE:-127.}")
+      [ -n "${BENCH_CONSOLE_NS:-}" ] && [ -e "/run/netns/$BENCH_CONSOLE_NS" ] && return 0
+      bench_note "refusing $1: not inside this run's own link"; exit 2 ;;
     *) bench_note "refusing $1: benchmarks use loopback addresses only"; exit 2 ;;
   esac
 }
@@ -49,12 +54,17 @@ bench_start_x() {
 
 # bench_start_sim WORKDIR ADDRESS [console_sim options...]: the simulated console on ADDRESS
 # (ports 80 and 21 unless the options say otherwise); waits for its ready line, which is left
-# in WORKDIR/sim-ADDRESS.ready.
+# in WORKDIR/sim-ADDRESS.ready. The console end of the shaped link is served from the console
+# host's namespace.
 bench_start_sim() {
-  local workdir=$1 address=$2
+  local workdir=$1 address=$2 host=()
   shift 2
   bench_require_loopback "$address"
-  /usr/bin/python3 "$bench_root/tools/console_sim" --address "$address" --parent-pid $$ --max-seconds 1200 "$@" \
+  if [ "$address" = "${BENCH_LINK_CONSOLE:-}" ]; then
+    host=(ip netns exec "$BENCH_CONSOLE_NS")
+    set -- --allow-namespace "$@"
+  fi
+  "${host[@]}" /usr/bin/python3 "$bench_root/tools/console_sim" --address "$address" --parent-pid $$ --max-seconds 3600 "$@" \
     >"$workdir/sim-$address.ready" 2>"$workdir/sim-$address.log" &
   bench_track $!
   for _ in $(seq 100); do
@@ -119,22 +129,29 @@ print("%g %g %g %d" % (statistics.median(v), min(v), max(v), len(v)) if v else "
 
 # bench_figure NAME UNIT "OURS..." "PEER..." RATIO_KIND TARGET_OP TARGET [NOTE]
 #   One row of the results table, written to $BENCH_RESULTS (or stdout) as tab-separated
-#   fields. OURS and PEER are the values of the runs, separated by spaces (PEER may be "-").
-#   RATIO_KIND says how the ratio is formed from the two medians: "ours/peer", "peer/ours" (a
-#   throughput from times), "ours-peer" (a growth) or "ours" (no peer: the figure itself).
-#   The figure passes when the ratio TARGET_OP (one of < <= > >=) TARGET.
+#   fields, the first of them where it was measured ($BENCH_WHERE: "loopback", "link" or
+#   "local" when no network is involved). OURS and PEER are the values of the runs, separated
+#   by spaces (PEER may be "-"). OURS "pending" marks a figure the program cannot make yet: the
+#   row shows the peer and says so in NOTE, with neither a pass nor a miss. RATIO_KIND says how
+#   the ratio is formed from the two medians: "ours/peer", "peer/ours" (a throughput from
+#   times), "ours-peer" (a growth) or "ours" (no peer: the figure itself). The figure passes
+#   when the ratio TARGET_OP (one of < <= > >=) TARGET.
 bench_figure() {
   local name=$1 unit=$2 ours=$3 peer=$4 kind=$5 op=$6 target=$7 note=${8:-}
   local out=${BENCH_RESULTS:-/dev/stdout}
-  /usr/bin/python3 - "$name" "$unit" "$ours" "$peer" "$kind" "$op" "$target" "$note" >>"$out" <<'PY'
+  /usr/bin/python3 - "${BENCH_WHERE:-loopback}" "$name" "$unit" "$ours" "$peer" "$kind" "$op" "$target" "$note" >>"$out" <<'PY'
 import statistics, sys
-name, unit, ours, peer, kind, op, target, note = sys.argv[1:9]
+where, name, unit, ours, peer, kind, op, target, note = sys.argv[1:10]
 def stats(text):
-    v = [float(x) for x in text.split()] if text.strip() not in ("", "-") else []
+    v = [float(x) for x in text.split()] if text.strip() not in ("", "-", "pending") else []
     return (statistics.median(v), min(v), max(v), len(v)) if v else None
+fmt = lambda x: "%.3g" % x if abs(x) < 1000 else "%.0f" % x
+def fields(s):
+    return [fmt(s[0]), fmt(s[1]), fmt(s[2]), str(s[3])] if s else ["-", "-", "-", "0"]
 o, p = stats(ours), stats(peer)
 if o is None:
-    print("\t".join([name, unit, "-", "-", "-", "0", "-", "-", "-", "0", "-", op + " " + target, "MISS", note or "no measurement"]))
+    result = "pending" if ours.strip() == "pending" else "MISS"
+    print("\t".join([where, name, unit] + fields(None) + fields(p) + ["-", op + " " + target, result, note or "no measurement"]))
     sys.exit()
 if kind == "ours/peer":
     ratio = o[0] / p[0]
@@ -146,9 +163,7 @@ else:
     ratio = o[0]
 t = float(target)
 ok = {"<": ratio < t, "<=": ratio <= t, ">": ratio > t, ">=": ratio >= t}[op]
-fmt = lambda x: "%.3g" % x if abs(x) < 1000 else "%.0f" % x
-row = [name, unit, fmt(o[0]), fmt(o[1]), fmt(o[2]), str(o[3])]
-row += [fmt(p[0]), fmt(p[1]), fmt(p[2]), str(p[3])] if p else ["-", "-", "-", "0"]
+row = [where, name, unit] + fields(o) + fields(p)
 row += ["%.3f" % ratio if kind != "ours" else fmt(ratio), "%s %s" % (op, target), "pass" if ok else "MISS", note]
 print("\t".join(row))
 PY
@@ -163,7 +178,7 @@ bench_session() {
   shift
   if [ "${BENCH_SESSION:-}" != 1 ]; then
     local workdir status=0
-    workdir=$(mktemp -d /tmp/vimbra-bench.XXXXXX)
+    workdir=$(mktemp -d "${TMPDIR:-/tmp}/vimbra-bench.XXXXXX")
     export HOME="$workdir/home" XDG_DATA_HOME="$workdir/home/.local/share" XDG_CONFIG_HOME="$workdir/home/.config"
     export XDG_RUNTIME_DIR="$workdir/runtime" XDG_CACHE_HOME="$workdir/home/.cache"
     mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
@@ -182,4 +197,25 @@ bench_session() {
     bench_start_x "$BENCH_WORKDIR"
     export BENCH_NEED_X=0
   fi
+}
+
+# bench_sample_start NAME DEVICE COUNTER INTERVAL / bench_sample_stop: the bytes through
+# DEVICE (its rx_bytes or tx_bytes) every INTERVAL seconds while a copy runs, into
+# $BENCH_PLOT_DIR/NAME.tsv for the throughput plots (nothing without BENCH_PLOT_DIR).
+bench_sample_pid=""
+bench_sample_start() {
+  [ -n "${BENCH_PLOT_DIR:-}" ] || return 0
+  local out="$BENCH_PLOT_DIR/$1.tsv"
+  mkdir -p "$BENCH_PLOT_DIR"
+  rm -f "$out"
+  /usr/bin/python3 "$bench_root/bench/lib/sample_bytes.py" "$out" "$4" "$2" "$3" </dev/null >/dev/null &
+  bench_sample_pid=$!
+  bench_track "$bench_sample_pid"
+  for _ in $(seq 100); do [ -s "$out" ] && return 0; sleep 0.01; done
+}
+bench_sample_stop() {
+  [ -n "$bench_sample_pid" ] || return 0
+  kill "$bench_sample_pid" 2>/dev/null || true
+  wait "$bench_sample_pid" 2>/dev/null || true
+  bench_sample_pid=""
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The game-folder figures for bench/run: a folder like a console game's (bench/lib/game_folder.py:
+# 2,000 files of 1-256 KiB in nested folders plus four of 200 MiB) copied from the simulated
+# console and to it, by the FTP window next to lftp's `mirror --parallel=3` and `mirror -R
+# --parallel=3` on the same server in the same run.
+#
+#   bench/lib/game_figures.sh [BUILD_DIR] [RUNS] [WHERE] [SMALL BIG BIG_MIB]
+#        (defaults: build-bench, 3, loopback, 2000 4 200)
+#
+# WHERE is "loopback" or "link", as for bench/lib/ftp_figures.sh. lftp is timed inside its
+# session, from after its login to the end of the mirror (the clock read by `!date`), the way
+# the window's copies are timed from the click. Every copy is compared with the original.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/link.sh"
+build=$(realpath "${1:-$bench_root/build-bench}")
+runs=${2:-3}
+where=${3:-loopback}
+small=${4:-2000} big=${5:-4} big_mib=${6:-200}
+export BENCH_WHERE=$where
+trap bench_cleanup EXIT
+
+cmake -S "$bench_root" -B "$build" -DVR_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" --target bench_ftp_window >/dev/null
+program="$build/bench/ftp/bench_ftp_window"
+work=$(mktemp -d "${BENCH_WORKDIR:-/tmp}/game.XXXXXX")
+trap 'bench_cleanup; rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
+case "$where" in
+  loopback) address=127.0.0.154 device=lo interval=0.02 down_counter=tx_bytes up_counter=tx_bytes ;;
+  link) address=${BENCH_LINK_CONSOLE:?bench/run makes the link} device=vrb0 interval=0.1 down_counter=rx_bytes up_counter=tx_bytes ;;
+  *) bench_note "WHERE is loopback or link, not $where"; exit 2 ;;
+esac
+mkdir "$work/console" "$work/pc"
+bench_start_sim "$work" "$address" --http-port 0 --ftp --ftp-port 0 --ftp-root "$work/console"
+port=$(sed -n 's/^ready .* ftp=[0-9.]*:\([0-9]*\).*/\1/p' "$work/sim-$address.ready")
+# After the simulator has laid out the console's folders in its empty root.
+generate() { /usr/bin/python3 "$bench_root/bench/lib/game_folder.py" "$1" --small "$small" --big "$big" --big-mib "$big_mib"; }
+what=$(generate "$work/console/F/Game")
+generate "$work/pc/Game" >/dev/null
+label="game folder ($what)"
+
+# lftp_seconds COMMAND: one lftp session that logs in, then runs COMMAND between two clock
+# readings; prints the seconds between them.
+lftp_seconds() {
+  printf '%s\n' "open -u xbox,xbox -p $port $address" '!date +%s.%N' "$1" '!date +%s.%N' >"$work/lftp-script"
+  lftp -f "$work/lftp-script" </dev/null 2>"$work/lftp.log" | awk 'NR == 1 { a = $1 } NR == 2 { printf "%.3f", $1 - a }'
+}
+same_tree() { diff -r -q "$1" "$2" >/dev/null || { bench_note "$3: the copy differs from the original"; return 1; }; }
+
+# >>> HOOK: the FTP window's folder copies.
+# The window copies one file at a time today, so its rows say "not yet measured". When the
+# window copies whole folders, give bench/ftp/bench_ftp_window modes for them (for instance
+# "getfolder FOLDER LOCALFOLDER" and "putfolder LOCALFOLDER FOLDER", timing the handler the way
+# "get" and "put" do) and make window_copy run them: print the seconds of one copy, or nothing
+# when the copy failed. The rows below then compare the window with lftp as they do for the
+# 1 GiB file; the copy's bytes over time already go to the plot.
+#   window_copy get TARGET_PARENT     copy F/Game into TARGET_PARENT/Game
+#   window_copy put SOURCE_FOLDER     copy SOURCE_FOLDER into F/GameUp
+window_copy() { return 1; }
+window_measured=0
+# <<< HOOK
+
+get_lftp=() put_lftp=() get_ours=() put_ours=()
+for run in $(seq "$runs"); do
+  rm -rf "$work/pc-lftp" "$work/pc-ours"
+  mkdir "$work/pc-lftp" "$work/pc-ours"
+  bench_sample_start "$where-game-download-lftp-$run" "$device" "$down_counter" "$interval"
+  get_lftp+=("$(lftp_seconds "mirror --parallel=3 /F/Game $work/pc-lftp/Game")")
+  bench_sample_stop
+  same_tree "$work/console/F/Game" "$work/pc-lftp/Game" "lftp mirror" || get_lftp[-1]=""
+  if [ "$window_measured" = 1 ]; then
+    bench_sample_start "$where-game-download-ours-$run" "$device" "$down_counter" "$interval"
+    seconds=$(window_copy get "$work/pc-ours" || true)
+    bench_sample_stop
+    same_tree "$work/console/F/Game" "$work/pc-ours/Game" "the window" || seconds=""
+    get_ours+=("$seconds")
+  fi
+done
+rm -rf "$work/pc-lftp" "$work/pc-ours"
+for run in $(seq "$runs"); do
+  rm -rf "$work/console/F/GameUp"
+  bench_sample_start "$where-game-upload-lftp-$run" "$device" "$up_counter" "$interval"
+  put_lftp+=("$(lftp_seconds "mirror -R --parallel=3 $work/pc/Game /F/GameUp")")
+  bench_sample_stop
+  same_tree "$work/pc/Game" "$work/console/F/GameUp" "lftp mirror -R" || put_lftp[-1]=""
+  if [ "$window_measured" = 1 ]; then
+    rm -rf "$work/console/F/GameUp"
+    bench_sample_start "$where-game-upload-ours-$run" "$device" "$up_counter" "$interval"
+    seconds=$(window_copy put "$work/pc/Game" || true)
+    bench_sample_stop
+    same_tree "$work/pc/Game" "$work/console/F/GameUp" "the window" || seconds=""
+    put_ours+=("$seconds")
+  fi
+done
+rm -rf "$work/console/F/GameUp"
+
+pending="not yet measured: the window copies one file at a time"
+ours_or_pending() { if [ "$window_measured" = 1 ]; then echo "$*"; else echo pending; fi; }
+bench_figure "$label, download" s "$(ours_or_pending "${get_ours[*]:-}")" "${get_lftp[*]}" \
+  ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror --parallel=3"
+bench_figure "$label, upload" s "$(ours_or_pending "${put_ours[*]:-}")" "${put_lftp[*]}" \
+  ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror -R --parallel=3"
