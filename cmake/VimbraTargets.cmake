@@ -1,7 +1,12 @@
 # Helpers shared by the subsystem folders.
 #
-# vr_subsystem(<target> LIBS <libs...>): a static library from every .cpp/.h in the
-# calling folder. New files are picked up at the next build without editing a list.
+# Each subsystem is two static libraries: its logic, vr_<subsystem>_core from src/<subsystem>/core,
+# which links no widget library, and its windows, vr_<subsystem> from src/<subsystem>, on top
+# (docs/architecture.md has the picture). New files are picked up at the next build without
+# editing a list.
+
+# vr_subsystem(<target> LIBS <libs...>): a window library from every .cpp/.h in the calling
+# folder.
 function(vr_subsystem target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -17,4 +22,58 @@ function(vr_subsystem target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# vr_core_library(<target> LIBS <libs...>): a logic library from every .cpp/.h in the calling
+# folder (src/<subsystem>/core). vr_check_layers() holds it to what a logic library may link.
+function(vr_core_library target)
+  vr_subsystem(${target} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VR_CORE_LIBRARIES ${target})
+endfunction()
+
+# What a logic library may link besides other logic libraries: Qt without its widgets (Gui only
+# for the HTML reader that reads page titles, which draws nothing) and the outside libraries
+# the engine and the platform's logic stand on.
+set(VR_CORE_ALLOWED_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6Keychain::Qt6Keychain JPEG::JPEG PkgConfig::XCB)
+
+# vr_check_layers(): at configure time, every logic library links only logic libraries and
+# the allowed outside ones; at build time (target vr_layers, part of every build) and as the
+# test `layers`, no file under src/*/core includes a widget header or a window library's
+# header (cmake/CheckLayers.cmake).
+function(vr_check_layers)
+  get_property(cores GLOBAL PROPERTY VR_CORE_LIBRARIES)
+  foreach(core ${cores})
+    get_target_property(libs ${core} LINK_LIBRARIES)
+    if(NOT libs)
+      set(libs "")
+    endif()
+    foreach(lib ${libs})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(NOT lib MATCHES "^vr_[a-z]+_core$" AND NOT lib IN_LIST VR_CORE_ALLOWED_LIBS)
+        message(FATAL_ERROR "${core} is a logic library and may not link ${lib}: "
+                            "logic links only other *_core libraries and ${VR_CORE_ALLOWED_LIBS} "
+                            "(docs/architecture.md)")
+      endif()
+    endforeach()
+  endforeach()
+
+  get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(widget_headers "")
+  foreach(dir ${widget_dirs})
+    if(dir MATCHES "/QtWidgets$")
+      set(widget_headers ${dir})
+    endif()
+  endforeach()
+  file(GLOB_RECURSE core_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/core/*.h ${PROJECT_SOURCE_DIR}/src/*/core/*.cpp)
+  set(stamp ${PROJECT_BINARY_DIR}/layers.checked)
+  set(check ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWIDGET_HEADERS=${widget_headers}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${check}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${core_files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking that the logic libraries include no window header" VERBATIM)
+  add_custom_target(vr_layers ALL DEPENDS ${stamp})
+  set(VR_LAYER_CHECK ${check} PARENT_SCOPE)
+  set(VR_WIDGET_HEADERS ${widget_headers} PARENT_SCOPE)
 endfunction()

@@ -10,15 +10,15 @@
 // Each run opens a fresh remote, unrolls it and clicks "Connect" as a user would. The echo's
 // round trip is measured on its own beforehand, the page's load inside each run.
 
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
-#include "probe/Ping.h"
+#include "probe/core/Ping.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 

@@ -6,7 +6,7 @@
 //
 // Prints "search: MS ms, N consoles, echoes|pages" and exits 1 when it found another number
 // of consoles than expected.
-#include "probe/ConsoleFinder.h"
+#include "probe/core/ConsoleFinder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // One copy through the FTP engine, for timing against the curl command line tool:
 //   bench_ftp_copy get|put HOST PORT USER PASSWORD FOLDER NAME LOCALPATH [ascii]
 // The password is read from the argument only to log in; nothing is printed but failures.
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpSession.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpSession.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

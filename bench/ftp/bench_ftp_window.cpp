@@ -12,13 +12,13 @@
 
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Timer.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "app/ProgramWindows.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WindowRegistry.h"
-#include "platform/XServer.h"
+#include "platform/core/XServer.h"
 #include "settings/ConnectionWindow.h"
 
 #include <QApplication>
@@ -28,6 +28,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    useMessageBoxes();
     QApplication::setApplicationName(QStringLiteral("vimbra-remote"));
     // No application display name: the toolkit would append it to every window's title, and
     // each window's title is its own ("Vimbra Remote v2.0: Configuration", not "... — Vimbra Remote").

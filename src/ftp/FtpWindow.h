@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/ServerPaths.h"
+#include "ftp/core/ServerPaths.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -4,13 +4,13 @@
 // cancelled; a download lands in the local folder only once it is complete. A copy never goes
 // on in another folder than the chosen one: when the change of folder fails, it stops there.
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpNames.h"
-#include "ftp/FtpSession.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpNames.h"
+#include "ftp/core/FtpSession.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
 #include "ftp/TransferProgress.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/FileList.h"
 #include "platform/MessageBoxes.h"
 

@@ -3,9 +3,9 @@
 // lists the folder anew, and a folder that cannot be changed to is not listed at all (listing
 // whatever folder is current would put another folder's entries under its node).
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpFindData.h"
-#include "ftp/FtpNames.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpFindData.h"
+#include "ftp/core/FtpNames.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
 #include "platform/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "ftp/TransferProgress.h"
 
-#include "platform/BlockingCall.h"
+#include "platform/BlockingInput.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -79,7 +79,7 @@ void TransferProgress::begin()
     m_started.start();
     m_lastPaint.start();
     m_sinceBytes.start();
-    BlockingCall::allowInput(this);
+    BlockingInput::allow(this);
 }
 
 bool TransferProgress::update(qint64 done, qint64 total)

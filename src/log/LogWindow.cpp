@@ -1,15 +1,15 @@
 #include "log/LogWindow.h"
 
 #include "platform/Accessibility.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
-#include "probe/StatusPage.h"
+#include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>

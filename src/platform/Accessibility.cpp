@@ -1,6 +1,6 @@
 #include "platform/Accessibility.h"
 
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 
 #include <QComboBox>
 

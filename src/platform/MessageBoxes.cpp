@@ -49,26 +49,10 @@ public:
 };
 
 WidgetMessageService g_widgetMessages;
-MessageService* g_current = &g_widgetMessages;
 
 } // namespace
 
-bool MessageService::askYesNoWithDetail(const QString& text, const QString& detail)
+void useMessageBoxes()
 {
-    return askYesNo(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
-}
-
-void MessageService::informWithDetail(const QString& text, const QString& detail, MessageIcon icon)
-{
-    inform(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, icon);
-}
-
-MessageService& messages()
-{
-    return *g_current;
-}
-
-void setMessageService(MessageService* service)
-{
-    g_current = service ? service : &g_widgetMessages;
+    setProgramMessageService(&g_widgetMessages);
 }

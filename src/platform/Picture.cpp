@@ -1,7 +1,7 @@
 #include "platform/Picture.h"
 
-#include "platform/JpegStream.h"
-#include "platform/RegularFile.h"
+#include "platform/core/JpegStream.h"
+#include "platform/core/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>

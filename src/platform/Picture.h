@@ -30,7 +30,7 @@ public:
     friend bool operator==(const Picture& a, const Picture& b) { return a.handle() == b.handle(); }
 
 private:
-    // The denser screens' variant of the file, or a null picture (PictureVariants.cpp).
+    // The denser screens' variant of the file, or a null picture (PictureSharper.cpp).
     static Picture loadSharper(const QString& path);
 
     struct Data {

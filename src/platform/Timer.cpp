@@ -1,6 +1,6 @@
 #include "platform/Timer.h"
 
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "remote/BrowserControl.h"
 
-#include "platform/PageTitle.h"
+#include "remote/core/PageTitle.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "remote/RemoteWindow.h"
 
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
@@ -8,8 +8,8 @@
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QCloseEvent>
 

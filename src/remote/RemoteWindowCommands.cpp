@@ -2,7 +2,7 @@
 #include "remote/RemoteWindow.h"
 
 #include "platform/WindowRegistry.h"
-#include "probe/StatusPage.h"
+#include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
-#include "probe/EchoFailure.h"
-#include "probe/Ping.h"
-#include "probe/StatusPage.h"
+#include "probe/core/EchoFailure.h"
+#include "probe/core/Ping.h"
+#include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 
 namespace {

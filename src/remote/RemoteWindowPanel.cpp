@@ -4,7 +4,7 @@
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/Topmost.h"
-#include "probe/StatusPage.h"
+#include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 
 namespace {

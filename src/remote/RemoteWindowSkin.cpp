@@ -2,8 +2,8 @@
 #include "remote/RemoteWindow.h"
 
 #include "skins/SkinApplier.h"
-#include "skins/SkinFolder.h"
-#include "skins/TextColourTable.h"
+#include "skins/core/SkinFolder.h"
+#include "skins/TextColourLabels.h"
 
 void RemoteWindow::LoadSkin()
 {
@@ -16,5 +16,5 @@ void RemoteWindow::LoadSkin()
 
 void RemoteWindow::ApplyTextColour(const QString& colourName)
 {
-    TextColourTable::applyAtStartup(this, colourName);
+    TextColourLabels::applyAtStartup(this, colourName);
 }

@@ -1,17 +1,17 @@
 #include "settings/ConnectionWindow.h"
 
 #include "platform/Accessibility.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
-#include "platform/PasswordStore.h"
+#include "platform/core/PasswordStore.h"
 #include "platform/PrimaryScreen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QCloseEvent>
 #include <QFrame>

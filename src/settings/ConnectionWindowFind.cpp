@@ -9,7 +9,7 @@
 #include "platform/Label.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
-#include "probe/ConsoleFinder.h"
+#include "probe/core/ConsoleFinder.h"
 
 #include <QFrame>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "skins/SkinApplier.h"
 
 #include "platform/PictureBox.h"
-#include "skins/SkinFolder.h"
+#include "skins/core/SkinFolder.h"
 
 #include <QWidget>
 #include <array>

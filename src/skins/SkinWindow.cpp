@@ -1,6 +1,6 @@
 #include "skins/SkinWindow.h"
 
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Colours.h"
 #include "platform/FolderList.h"
 #include "platform/Fonts.h"
@@ -8,13 +8,14 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/ReadmeBox.h"
-#include "skins/ReadmeText.h"
+#include "skins/core/ReadmeText.h"
 #include "skins/SkinApplier.h"
-#include "skins/SkinFolder.h"
-#include "skins/TextColourTable.h"
+#include "skins/core/SkinFolder.h"
+#include "skins/TextColourLabels.h"
+#include "skins/core/TextColourTable.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -217,8 +218,8 @@ void SkinWindow::TmrSetTextColour_Timer()
     TextColour = chosen;
     // Only the title's colour is compared, so a steady choice repaints neither label.
     QWidget* remote = mainWindow();
-    if (TextColourTable::labelColour(remote) != *value)
-        TextColourTable::setLabelColour(remote, *value);
+    if (TextColourLabels::labelColour(remote) != *value)
+        TextColourLabels::setLabelColour(remote, *value);
 }
 
 void SkinWindow::Form_Unload()

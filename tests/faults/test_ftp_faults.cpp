@@ -12,10 +12,10 @@
 
 #include "FaultChecks.h"
 
-#include "ftp/FtpErrors.h"
+#include "ftp/core/FtpErrors.h"
 #include "ftp/FtpWindowRig.h"
 #include "ftp/TransferProgress.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 

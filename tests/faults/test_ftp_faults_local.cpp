@@ -10,7 +10,7 @@
 #include "FaultChecks.h"
 
 #include "ftp/FtpWindowRig.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
 #include "support/TestMain.h"

@@ -12,9 +12,9 @@
 
 #include "FaultChecks.h"
 
-#include "ftp/FtpErrors.h"
+#include "ftp/core/FtpErrors.h"
 #include "ftp/FtpWindowRig.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>

@@ -11,13 +11,13 @@
 
 #include "FaultChecks.h"
 
-#include "platform/AppPaths.h"
-#include "platform/PasswordStore.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/PasswordStore.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
 #include "settings/ConnectionWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "support/PipeInTheWay.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"

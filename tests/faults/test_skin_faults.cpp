@@ -13,9 +13,9 @@
 
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/ReadmeBox.h"
-#include "skins/ReadmeText.h"
+#include "skins/core/ReadmeText.h"
 #include "skins/SkinFixture.h"
 #include "skins/SkinWindow.h"
 #include "support/PipeInTheWay.h"

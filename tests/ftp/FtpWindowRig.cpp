@@ -1,12 +1,12 @@
 #include "FtpWindowRig.h"
 
-#include "ftp/FtpErrors.h"
-#include "platform/BlockingCall.h"
+#include "ftp/core/FtpErrors.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
 #include "platform/Timer.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QPushButton>
 #include <QTest>

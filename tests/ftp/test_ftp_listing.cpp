@@ -1,6 +1,6 @@
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpListing.h"
-#include "ftp/FtpNames.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpListing.h"
+#include "ftp/core/FtpNames.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "FtpTestConsole.h"
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpNames.h"
-#include "ftp/FtpSession.h"
-#include "platform/BlockingCall.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpNames.h"
+#include "ftp/core/FtpSession.h"
+#include "platform/core/BlockingCall.h"
 
 #include <QDir>
 #include <QFile>

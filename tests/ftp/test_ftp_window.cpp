@@ -4,10 +4,10 @@
 
 #include "FtpWindowRig.h"
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpFindData.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpFindData.h"
 #include "platform/Label.h"
-#include "platform/PasswordStore.h"
+#include "platform/core/PasswordStore.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"

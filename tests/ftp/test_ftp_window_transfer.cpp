@@ -5,14 +5,14 @@
 
 #include "FtpWindowRig.h"
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpNames.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpNames.h"
 #include "ftp/TransferProgress.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
 // The local side of a download: whole or nothing, never a stray temporary file, and a new
 // file with the permissions any new file of the user's gets.
-#include "ftp/LocalDownload.h"
+#include "ftp/core/LocalDownload.h"
 
 #include <QDir>
 #include <QTemporaryDir>

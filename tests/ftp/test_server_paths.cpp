@@ -1,4 +1,4 @@
-#include "ftp/ServerPaths.h"
+#include "ftp/core/ServerPaths.h"
 
 #include <QTest>
 

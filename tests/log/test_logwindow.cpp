@@ -4,13 +4,13 @@
 // (nothing listens on 127.0.0.71).
 
 #include "log/LogWindow.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
+#include "settings/core/SettingsFile.h"
 #include "support/SettingsFixture.h"
 #include "support/PanelRig.h"
 #include "support/TestMain.h"

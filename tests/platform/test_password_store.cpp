@@ -1,7 +1,7 @@
 // The password round trip through the real Secret Service of the test session.
-#include "platform/PasswordStore.h"
+#include "platform/core/PasswordStore.h"
 #include "support/RecordingMessages.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 class TestPasswordStore : public QObject {
     Q_OBJECT
@@ -31,5 +31,5 @@ private Q_SLOTS:
     }
 };
 
-VR_TEST_MAIN(TestPasswordStore)
+VR_CORE_TEST_MAIN(TestPasswordStore)
 #include "test_password_store.moc"

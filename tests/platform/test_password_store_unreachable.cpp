@@ -1,8 +1,8 @@
 // With no credential store to talk to, saving says so and nothing is written anywhere.
-#include "platform/PasswordStore.h"
+#include "platform/core/PasswordStore.h"
 #include "support/RecordingMessages.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestPasswordStoreUnreachable tc;
     return QTest::qExec(&tc, argc, argv);
 }

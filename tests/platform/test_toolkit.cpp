@@ -1,6 +1,7 @@
 // The toolkit layer the windows stand on: timers, the blocking-call guard, shared pictures,
 // the window registry, units and colours, and the folder list.
-#include "platform/BlockingCall.h"
+#include "platform/BlockingInput.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/Colours.h"
 #include "platform/FolderList.h"
 #include "platform/Label.h"
@@ -153,7 +154,7 @@ private Q_SLOTS:
         {
             BlockingCall guard;
             BlockingCall nested;
-            BlockingCall::allowInput(cancel);
+            BlockingInput::allow(cancel);
             QVERIFY(BlockingCall::active());
             spin(80); // a progress display painting inside the call
             QTest::mouseClick(label, Qt::LeftButton);

@@ -2,10 +2,10 @@
 // two simulated consoles, a host that answers echoes but serves another status page, silence
 // everywhere else. The cases run on that network's PC, in a second process: this program,
 // started by the script, runs the OnThePc class instead.
-#include "probe/ConsoleFinder.h"
+#include "probe/core/ConsoleFinder.h"
 #include "support/ConsoleLan.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTest>
@@ -161,9 +161,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (ConsoleLan::isInside()) {
         OnThePc cases;
         return QTest::qExec(&cases, argc, argv);

@@ -1,7 +1,7 @@
 // Which addresses a search for consoles asks, how fast its echoes go, which hosts it asks for
 // their status page and when it is over: the search's rules without any network.
-#include "probe/ConsoleScan.h"
-#include "probe/ScanPlan.h"
+#include "probe/core/ConsoleScan.h"
+#include "probe/core/ScanPlan.h"
 
 #include <QHostAddress>
 #include <QTest>

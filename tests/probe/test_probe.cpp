@@ -6,13 +6,13 @@
 // The cases that need a namespace run in a second process: this same program, started by
 // run-in-netns.sh with VR_PROBE_NAMESPACE set, runs the InNamespace class instead.
 
-#include "platform/IcmpEcho.h"
-#include "platform/MessageBoxes.h"
-#include "probe/Ping.h"
+#include "platform/core/IcmpEcho.h"
+#include "platform/core/MessageService.h"
+#include "probe/core/Ping.h"
 #include "EchoTestHost.h"
 #include "support/RecordingMessages.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -409,9 +409,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("VR_PROBE_NAMESPACE")) {
         InNamespace cases;
         return QTest::qExec(&cases, argc, argv);

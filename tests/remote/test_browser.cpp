@@ -3,7 +3,7 @@
 // what its visible kind shows. Against the console simulator on 127.0.0.60/61, and a small
 // server of canned answers on 127.0.0.62 for the answers the simulator does not give.
 
-#include "platform/PageTitle.h"
+#include "remote/core/PageTitle.h"
 #include "remote/BrowserControl.h"
 #include "support/ConsoleSimulator.h"
 #include "support/TestMain.h"

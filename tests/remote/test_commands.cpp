@@ -3,13 +3,13 @@
 // The tray commands go through a log window created afresh and hidden for each click.
 
 #include "log/LogWindow.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
+#include "settings/core/SettingsFile.h"
 #include "support/PanelRig.h"
 #include "support/TestMain.h"
 

@@ -7,17 +7,17 @@
 // this same program, started by tests/probe/run-in-netns.sh with VR_MONITOR_NAMESPACE set,
 // runs the InNamespace class instead.
 
-#include "platform/AppPaths.h"
-#include "platform/IcmpEcho.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IcmpEcho.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "probe/EchoTestHost.h"
-#include "probe/StatusPage.h"
+#include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"

@@ -5,7 +5,7 @@
 // silent).
 
 #include "log/LogWindow.h"
-#include "platform/AppPaths.h"
+#include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
 #include "platform/Topmost.h"
@@ -13,8 +13,8 @@
 #include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "support/SettingsFixture.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"

@@ -4,15 +4,15 @@
 // order Tab visits the buttons, Enter, Space, Alt+Down and Alt+Up, the highlight following the
 // focus, and the focus mark drawn over a face. (What is announced as it changes needs the
 // desktop's accessibility bus: test_remote_announcements.)
-#include "platform/AppPaths.h"
-#include "platform/BlockingCall.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/BlockingCall.h"
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "platform/Timer.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/SkinFixture.h"
 #include "support/ProgramFolder.h"
 #include "support/SettingsFixture.h"

@@ -7,7 +7,7 @@
 #include "platform/Timer.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
-#include "probe/StatusPage.h"
+#include "remote/core/StatusPage.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/SettingsFixture.h"

@@ -5,7 +5,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsFile.h"
+#include "settings/core/SettingsFile.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
 

@@ -18,7 +18,7 @@
 #include "ftp/RemoteTree.h"
 #include "platform/FolderList.h"
 #include "platform/Label.h"
-#include "platform/RegularFile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"

@@ -2,7 +2,7 @@
 // (tests/support/console-lan.sh): two simulated consoles, a host that answers echoes but serves
 // another status page, silence elsewhere. The cases run on that network's PC, in a second
 // process: this program, started by the script, runs the OnThePc class instead.
-#include "platform/NetworkInterfaces.h"
+#include "platform/core/NetworkInterfaces.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "settings/ConnectionWindow.h"

@@ -1,12 +1,12 @@
 // The configuration window as a user meets it: what it shows, what OK stores, where the
 // remote appears, and what it refuses.
-#include "platform/PasswordStore.h"
+#include "platform/core/PasswordStore.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
 #include "settings/ConnectionWindow.h"
-#include "settings/SettingsFile.h"
+#include "settings/core/SettingsFile.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"

@@ -1,10 +1,10 @@
 // The settings file byte for byte: what each window writes, what it leaves alone, and how
 // short, odd or hostile files read.
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 #include "support/PipeInTheWay.h"
 #include "support/ProgramFolder.h"
-#include "support/TestMain.h"
+#include "support/CoreTestMain.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -282,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-VR_TEST_MAIN(TestSettingsFile)
+VR_CORE_TEST_MAIN(TestSettingsFile)
 #include "test_settings_file.moc"

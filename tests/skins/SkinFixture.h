@@ -4,7 +4,7 @@
 // test can tell from a picture's pixels which file (and which of several skins) it came from.
 
 #include "platform/Picture.h"
-#include "settings/SettingsFile.h"
+#include "settings/core/SettingsFile.h"
 
 #include <QColor>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/SkinFixture.h"
 #include "skins/SkinWindow.h"
 #include "support/ProgramFolder.h"

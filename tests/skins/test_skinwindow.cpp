@@ -7,7 +7,7 @@
 #include "platform/PictureBox.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/ReadmeBox.h"
 #include "skins/SkinFixture.h"
 #include "skins/SkinWindow.h"

@@ -4,7 +4,7 @@
 #include "platform/Label.h"
 #include "platform/PictureBox.h"
 #include "remote/RemoteWindow.h"
-#include "settings/SettingsRecord.h"
+#include "settings/core/SettingsRecord.h"
 #include "skins/SkinFixture.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "platform/core/MessageService.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AppPaths.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsRecord.h"
+#include "platform/core/AppPaths.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/SettingsRecord.h"
 
 #include <QStringList>
 #include <QTest>

@@ -14,7 +14,7 @@
 // ROUND_TRIP_MS TTL TOS LENGTH", a newline and the reply's data, and exits 0; it exits 1 when
 // no reply came in time, 2 on bad arguments, and 3 after printing "refused WHY" when no echo
 // socket could be opened or the echo could not go out (WHY: the number of an EchoFailure).
-#include "platform/IcmpEcho.h"
+#include "platform/core/IcmpEcho.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

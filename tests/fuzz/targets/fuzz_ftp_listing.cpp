@@ -7,8 +7,8 @@
 
 #include "FuzzCheck.h"
 
-#include "ftp/FtpListing.h"
-#include "ftp/FtpNames.h"
+#include "ftp/core/FtpListing.h"
+#include "ftp/core/FtpNames.h"
 
 #include <QList>
 

@@ -10,8 +10,8 @@
 
 #include "FuzzCheck.h"
 
-#include "ftp/FtpErrors.h"
-#include "ftp/FtpSession.h"
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "platform/PageTitle.h"
+#include "remote/core/PageTitle.h"
 
 #include <QGuiApplication>
 

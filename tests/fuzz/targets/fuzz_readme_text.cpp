@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "skins/ReadmeText.h"
+#include "skins/core/ReadmeText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

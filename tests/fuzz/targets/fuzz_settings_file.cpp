@@ -12,8 +12,8 @@
 
 #include "FuzzCheck.h"
 
-#include "settings/SettingsFile.h"
-#include "settings/WindowsText.h"
+#include "settings/core/SettingsFile.h"
+#include "settings/core/WindowsText.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,0 +1,1024 @@
+#include "ftp/core/FtpSession.h"
+
+#include "ftp/core/FtpErrors.h"
+#include "ftp/core/FtpListing.h"
+#include "ftp/core/CurlLibrary.h"
+#include "ftp/core/FtpNames.h"
+#include "ftp/core/LocalDownload.h"
+#include "platform/core/BlockingCall.h"
+#include "platform/core/RegularFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// How the session drives libcurl, one easy handle per connection:
+//
+//  connect    a body-less request for the root URL logs in (USER, PASS, PWD) and asks FEAT
+//             whether MLSD is offered; libcurl keeps the control connection for the next call.
+//  directory  "CWD <dir>" as a quote command, then "PWD" to learn where the server went.
+//  list       MLSD where offered, else LIST, in the current directory (no argument).
+//  get, put   RETR and STOR with the bare name. CURLFTPMETHOD_NOCWD keeps libcurl from
+//             sending any CWD of its own, so the server's current directory is the one the
+//             window chose, exactly as with the platform's FTP calls. An upload goes to a
+//             temporary name in the same folder first and is renamed over the target (RNFR,
+//             RNTO) only once complete, so a copy cut short never leaves the console's old file
+//             half overwritten; a server that refuses the temporary name or the rename gets
+//             the plain STOR of the target instead.
+//  keep-alive NOOP, when the window asks for it while idle, so neither the server's idle limit
+//             nor libcurl's own (it gives up a connection idle for 118 s by default; raised
+//             here) ends the session.
+//
+// Quote commands carry a leading "*" so that a refusal does not make libcurl drop the control
+// connection; the session reads the reply itself. libcurl does drop it after a copy that was
+// cut short (cancel, local write error, timeout). The next call then logs in again and returns
+// to the directory the server last reported, so a cancelled copy costs one login, not the
+// session. The same happens when the server dropped an idle connection: the call logs in again,
+// returns to the directory and carries on, and the caller notices nothing. What never happens is
+// libcurl opening a new control connection behind the session's back (it would land in the
+// login folder, not the caller's): the session refuses that socket, logs in again itself and
+// runs the request once more. Only when that new login fails does the call fail.
+//
+// ASCII mode: on this platform libcurl itself turns CRLF into LF in ASCII downloads, and puts
+// a CR before every LF it uploads. Uploads are therefore fed with LF line ends (a CR before an
+// LF is held back), so a local file with CRLF line ends does not go out as CR CR LF.
+
+namespace {
+
+constexpr int kDefaultConnectTimeoutMs = 10000;
+constexpr int kDefaultResponseTimeoutS = 30;
+constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer
+constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
+// libcurl hands received data over in pieces of 16 KiB at most; they are gathered here so the
+// disk sees large writes.
+constexpr qsizetype kWriteGather = 1024 * 1024;
+constexpr qint64 kProgressIntervalMs = 40;
+// libcurl reuses an idle connection only up to this age; its default of 118 s is shorter than
+// many a pause of the user's.
+constexpr long kConnectionAgeS = 30L * 24 * 3600;
+
+struct Reply {
+    int code = 0;
+    QByteArray text; // lines without their codes, joined with "\n"
+};
+
+// A folder text of a PWD reply: 257 "<dir>" with quotes inside doubled.
+QByteArray quotedPath(const QByteArray& text)
+{
+    const qsizetype open = text.indexOf('"');
+    if (open < 0)
+        return {};
+    QByteArray path;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                path += '"';
+                ++i;
+                continue;
+            }
+            return path;
+        }
+        path += text[i];
+    }
+    return {};
+}
+
+// A host the resolver is never asked about: anything but an IP address or a well-formed host
+// name. An address from four empty octet boxes ("...") ends here.
+bool plausibleHost(const QString& host)
+{
+    if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
+        return true;
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    bool allNumeric = true;
+    for (const QString& label : host.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
+            || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (QChar c : label) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-'))
+                return false;
+            if (!c.isDigit())
+                allNumeric = false;
+        }
+    }
+    return !allNumeric; // "10.0.0.256" is a broken address, not a name
+}
+
+bool sameEndpoint(const curl_sockaddr& a, const curl_sockaddr& b)
+{
+    return a.family == b.family && a.addrlen == b.addrlen
+        && std::memcmp(&a.addr, &b.addr, a.addrlen) == 0;
+}
+
+} // namespace
+
+struct FtpSession::Impl {
+    CURL* curl = nullptr;
+    // Drives `curl` in place of curl_easy_perform and owns the cached control connection (see
+    // perform()); made with the first request, gone with the session.
+    CURLM* multi = nullptr;
+    QByteArray baseUrl; // "ftp://host:port/"
+    QByteArray user;
+    QByteArray password;
+    bool connected = false;
+    bool controlUp = false;
+    bool offersMlsd = false;
+    QByteArray directory; // as the server last reported it
+    bool directoryKnown = false;
+    int connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int responseTimeoutS = kDefaultResponseTimeoutS;
+
+    // The control connection's address, so that no second one is opened unasked.
+    bool mayOpenControl = false;
+    bool haveControlEndpoint = false;
+    curl_sockaddr controlEndpoint{};
+    bool refusedReconnect = false;
+    curl_socket_t controlSocket = CURL_SOCKET_BAD; // ours from the open to the close callback
+
+    // Server replies of the current request, and the last complete one overall.
+    std::vector<Reply> replies;
+    Reply partial;
+    bool replyOpen = false;
+    Reply lastReply;
+
+    quint32 lastError = FtpError::None;
+
+    // The listing being handed out.
+    std::vector<FtpFindData> entries;
+    size_t nextEntry = 0;
+    quint32 listingEndError = FtpError::NoMoreFiles;
+    bool findOpen = false;
+    // Parses a listing as it arrives; set only while a listing is under way.
+    std::optional<FtpListing::Parser> listing;
+
+    // The copy under way.
+    QFileDevice* target = nullptr;
+    std::unique_ptr<char[]> gather; // allocated once per session
+    qsizetype gathered = 0;
+    QFile* source = nullptr;
+    bool asciiUpload = false;
+    bool heldCr = false;
+    qint64 sourceDone = 0;
+    qint64 sourceTotal = -1;
+    bool upload = false;
+    const ProgressFn* progress = nullptr;
+    QElapsedTimer sinceProgress;
+    qint64 reportedDone = -1;
+    qint64 downloadNow = 0;
+    qint64 downloadTotal = -1;
+    bool cancelled = false;
+    quint32 localError = FtpError::None;
+    QString localProblem; // the PC's side of the last local failure, in words
+    curl_slist* quotes = nullptr; // the commands of the request under way
+
+    ~Impl()
+    {
+        release();
+        Curl::slist_free_all(quotes);
+    }
+
+    bool fail(quint32 code)
+    {
+        lastError = code;
+        return false;
+    }
+    bool succeed()
+    {
+        lastError = FtpError::None;
+        return true;
+    }
+
+    bool failLocally(quint32 code, const QString& problem)
+    {
+        localProblem = problem;
+        return fail(code);
+    }
+
+    void release()
+    {
+        if (curl) {
+            BlockingCall guard;
+            Curl::easy_cleanup(curl);
+            curl = nullptr;
+        }
+        if (multi) {
+            BlockingCall guard;
+            Curl::multi_cleanup(multi); // closes the cached control connection: QUIT
+            multi = nullptr;
+        }
+        connected = controlUp = false;
+        haveControlEndpoint = false;
+        entries.clear();
+        findOpen = false;
+    }
+
+    // ---- libcurl callbacks ----
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        static_cast<Impl*>(self)->takeReplyLine(QByteArray(data, qsizetype(size * count)));
+        return size * count;
+    }
+
+    void takeReplyLine(QByteArray line)
+    {
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const bool coded = line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
+            && std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        const int code = coded ? line.left(3).toInt() : 0;
+        if (!replyOpen) {
+            // A line without a code between replies is noise from the server; taken for the
+            // start of a reply it would swallow the real reply that follows.
+            if (!coded)
+                return;
+            partial = Reply{code, {}};
+            replyOpen = true;
+        }
+        const bool ownCode = coded && code == partial.code;
+        if (!partial.text.isEmpty())
+            partial.text += '\n';
+        partial.text += ownCode ? line.mid(4) : line.trimmed();
+        if (ownCode && (line.size() == 3 || line[3] == ' ')) {
+            replies.push_back(partial);
+            lastReply = partial;
+            replyOpen = false;
+        }
+    }
+
+    static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
+    {
+        auto* d = static_cast<Impl*>(self);
+        bool control = false;
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            if (d->mayOpenControl && !d->haveControlEndpoint) {
+                d->controlEndpoint = *address;
+                d->haveControlEndpoint = true;
+                control = true;
+            } else if (!d->mayOpenControl && d->haveControlEndpoint
+                       && sameEndpoint(*address, d->controlEndpoint)) {
+                d->refusedReconnect = true;
+                return CURL_SOCKET_BAD;
+            }
+        }
+        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        if (control)
+            d->controlSocket = socket;
+        return socket;
+    }
+
+    static int onCloseSocket(void* self, curl_socket_t socket)
+    {
+        auto* d = static_cast<Impl*>(self);
+        if (socket == d->controlSocket)
+            d->controlSocket = CURL_SOCKET_BAD;
+        return ::close(socket);
+    }
+
+    static size_t onListingData(char* data, size_t size, size_t count, void* self)
+    {
+        // Any other request's body (there should be none) is not a listing and is dropped.
+        auto* d = static_cast<Impl*>(self);
+        if (d->listing)
+            d->listing->feed(QByteArrayView(data, qsizetype(size * count)));
+        return size * count;
+    }
+
+    static size_t onDownloadData(char* data, size_t size, size_t count, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        const qsizetype length = qsizetype(size * count);
+        if (d->gathered + length > kWriteGather && !d->flushGathered())
+            return 0; // libcurl ends the transfer with a write error
+        if (length > kWriteGather) {
+            if (!d->writeWhole(data, length))
+                return 0;
+            return size_t(length);
+        }
+        std::memcpy(d->gather.get() + d->gathered, data, size_t(length));
+        d->gathered += length;
+        return size_t(length);
+    }
+
+    bool flushGathered()
+    {
+        if (gathered > 0 && !writeWhole(gather.get(), gathered))
+            return false;
+        gathered = 0;
+        return true;
+    }
+
+    bool writeWhole(const char* data, qsizetype length)
+    {
+        // A disk that fills up takes part of a write first; the next write says why.
+        for (qsizetype written = 0; written < length;) {
+            const qint64 wrote = target->write(data + written, length - written);
+            if (wrote <= 0) {
+                // Qt reports a full disk (ENOSPC) as a resource error.
+                localError = target->error() == QFileDevice::ResourceError ? FtpError::DiskFull : FtpError::WriteFault;
+                localProblem = target->errorString();
+                return false;
+            }
+            written += wrote;
+        }
+        return true;
+    }
+
+    static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        const qint64 room = qint64(size * count);
+        if (!d->asciiUpload) {
+            const qint64 got = d->source->read(buffer, room);
+            if (got < 0) {
+                d->localError = FtpError::ReadFault;
+                d->localProblem = d->source->errorString();
+                return CURL_READFUNC_ABORT;
+            }
+            d->sourceDone += got;
+            return size_t(got);
+        }
+        return d->readAsciiLines(buffer, room);
+    }
+
+    // The next piece of an ASCII upload with every CRLF turned into LF (libcurl adds the CR).
+    size_t readAsciiLines(char* buffer, qint64 room)
+    {
+        qint64 out = 0;
+        while (out == 0) {
+            // Byte 0 is kept free for a CR held back from the previous piece.
+            const qint64 got = source->read(buffer + 1, room - 1);
+            if (got < 0) {
+                localError = FtpError::ReadFault;
+                localProblem = source->errorString();
+                return CURL_READFUNC_ABORT;
+            }
+            sourceDone += got;
+            if (got == 0) {
+                if (heldCr) {
+                    buffer[0] = '\r';
+                    heldCr = false;
+                    return 1;
+                }
+                return 0; // end of file
+            }
+            qint64 in = 1;
+            const qint64 end = got + 1;
+            if (heldCr) {
+                buffer[0] = '\r';
+                in = 0;
+                heldCr = false;
+            }
+            for (; in < end; ++in) {
+                const char c = buffer[in];
+                if (c == '\r') {
+                    if (in + 1 == end) {
+                        heldCr = true; // cannot tell yet whether an LF follows
+                        break;
+                    }
+                    if (buffer[in + 1] == '\n')
+                        continue;
+                }
+                buffer[out++] = c;
+            }
+        }
+        return size_t(out);
+    }
+
+    static int onTransferInfo(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
+                              curl_off_t, curl_off_t)
+    {
+        auto* d = static_cast<Impl*>(self);
+        d->downloadNow = qint64(downloadNow);
+        d->downloadTotal = downloadTotal > 0 ? qint64(downloadTotal) : -1;
+        // A cancel makes libcurl end the transfer: aborted by callback.
+        return d->reportProgress() ? 0 : 1;
+    }
+
+    // Hands the copy's figures to the caller's progress function: at once when they reach the
+    // total, else every few tens of milliseconds, whether bytes moved or not, so a stalled copy
+    // still shows that it waits and still takes a Cancel. False once the caller cancelled.
+    bool reportProgress()
+    {
+        if (cancelled)
+            return false;
+        if (!progress || !*progress)
+            return true;
+        const qint64 done = upload ? sourceDone : downloadNow;
+        const qint64 total = upload ? sourceTotal : downloadTotal;
+        const bool finishing = total >= 0 && done >= total && done != reportedDone;
+        if (reportedDone >= 0 && !finishing && sinceProgress.elapsed() < kProgressIntervalMs)
+            return true;
+        reportedDone = done;
+        sinceProgress.restart();
+        if ((*progress)(done, total) == Progress::Cancel) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    }
+
+    // ---- requests ----
+
+    void setUpHandle()
+    {
+        Curl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        Curl::easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+        Curl::easy_setopt(curl, CURLOPT_PROXY, ""); // direct, whatever *_proxy variables say
+        Curl::easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        Curl::easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        Curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+        Curl::easy_setopt(curl, CURLOPT_MAXAGE_CONN, kConnectionAgeS);
+        Curl::easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(responseTimeoutS));
+        Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(responseTimeoutS));
+        Curl::easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        Curl::easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+        Curl::easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L); // data only from the console itself
+        Curl::easy_setopt(curl, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+        Curl::easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+        Curl::easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        Curl::easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        Curl::easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        Curl::easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
+        Curl::easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    }
+
+    // Back to a plain request for `path` (already percent-encoded) before each call.
+    void prepare(const QByteArray& path)
+    {
+        const QByteArray url = baseUrl + path;
+        Curl::easy_setopt(curl, CURLOPT_URL, url.constData());
+        Curl::easy_setopt(curl, CURLOPT_NOBODY, 0L);
+        Curl::easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
+        Curl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+        Curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+        Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        Curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
+        Curl::easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        Curl::easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+        Curl::slist_free_all(quotes);
+        quotes = nullptr;
+        target = nullptr;
+        source = nullptr;
+        progress = nullptr;
+        cancelled = false;
+        localError = FtpError::None;
+        refusedReconnect = false;
+    }
+
+    CURLcode perform()
+    {
+        replies.clear();
+        replyOpen = false;
+        // Not curl_easy_perform: libcurl 7.88's own loop can sleep a whole second before it opens
+        // the data connection when the server's 229/227 reply comes at once (no timer is set
+        // for that step, so it waits its default second). The same handle driven through a
+        // multi handle whose waits are capped at 10 ms never stalls longer than that.
+        if (!multi) {
+            if (!(multi = Curl::multi_init()))
+                return CURLE_OUT_OF_MEMORY;
+            // One connection in the cache: when a new login replaces a dropped connection, the
+            // dropped one goes, instead of waiting there to be picked for the next request.
+            Curl::multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        }
+        CURLcode result = CURLE_OK;
+        {
+            BlockingCall guard;
+            if (Curl::multi_add_handle(multi, curl) != CURLM_OK)
+                return CURLE_FAILED_INIT;
+            // The same steps leave libcurl waiting on no socket at all (the data connection
+            // being opened, the reply that follows it), so a capped wait is what ends them:
+            // 1 ms right after any traffic, doubling up to 10 ms while nothing comes. Each
+            // listing and copy went through two such steps at a full 10 ms each.
+            int capMs = 1;
+            for (int running = 1;;) {
+                if (Curl::multi_perform(multi, &running) != CURLM_OK || !running)
+                    break;
+                long waitMs = -1;
+                Curl::multi_timeout(multi, &waitMs);
+                int ready = 0;
+                Curl::multi_poll(multi, nullptr, 0, int(waitMs < 0 || waitMs > capMs ? capMs : waitMs), &ready);
+                capMs = ready > 0 ? 1 : std::min(capMs * 2, 10);
+                // libcurl reports a copy's progress only in some of its steps (not while it
+                // waits for the server's answer to RETR or STOR); the caller hears from the
+                // copy every few tens of milliseconds all the same, and a Cancel ends it here.
+                if (!reportProgress()) {
+                    result = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
+            }
+            int queued = 0;
+            while (CURLMsg* message = Curl::multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                    result = message->data.result;
+            }
+            // A transfer still under way (cancelled) ends here, and libcurl closes its connection.
+            Curl::multi_remove_handle(multi, curl);
+        }
+        // The close callback tells whether libcurl let the control connection go.
+        controlUp = controlSocket != CURL_SOCKET_BAD;
+        return result;
+    }
+
+    // A body-less request on the root URL that only sends `commands` (each prefixed with "*",
+    // so a refusal leaves the connection up). The replies land in `replies`.
+    void prepareCommands(const QList<QByteArray>& commands)
+    {
+        prepare({});
+        Curl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        for (const QByteArray& command : commands)
+            quotes = Curl::slist_append(quotes, ("*" + command).constData());
+        Curl::easy_setopt(curl, CURLOPT_QUOTE, quotes);
+    }
+    CURLcode sendCommands(const QList<QByteArray>& commands)
+    {
+        prepareCommands(commands);
+        return perform();
+    }
+
+    // Runs the request that `setUp` prepares. When the control connection turned out to be
+    // gone before anything of the request was answered (libcurl wanted a new one, the server
+    // had closed it or says 421 for its idle limit), logs in again where the session was and
+    // runs the request once more. False, with the error set, when that new login fails.
+    bool run(const std::function<void()>& setUp, CURLcode& result)
+    {
+        setUp();
+        result = perform();
+        if (cancelled || localError != FtpError::None || !goneBeforeAnswer(result))
+            return true;
+        controlUp = false;
+        if (!ensureControl())
+            return false;
+        setUp();
+        result = perform();
+        return true;
+    }
+
+    bool goneBeforeAnswer(CURLcode result) const
+    {
+        if (refusedReconnect || (!replies.empty() && replies.front().code == 421))
+            return true;
+        const bool lost = result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING
+            || result == CURLE_FTP_WEIRD_SERVER_REPLY;
+        return lost && replies.empty();
+    }
+
+    quint32 errorFor(CURLcode result) const
+    {
+        if (cancelled)
+            return FtpError::OperationCancelled;
+        if (localError != FtpError::None)
+            return localError;
+        if (refusedReconnect)
+            return FtpError::ConnectionAborted;
+        switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return FtpError::NameNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return FtpError::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_FTP_ACCEPT_TIMEOUT:
+            return FtpError::Timeout;
+        case CURLE_LOGIN_DENIED:
+            return FtpError::LoginFailure;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return FtpError::OperationCancelled;
+        case CURLE_QUOTE_ERROR:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_FTP_COULDNT_RETR_FILE:
+        case CURLE_FTP_COULDNT_SET_TYPE:
+        case CURLE_FTP_COULDNT_USE_REST:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_PORT_FAILED:
+        case CURLE_REMOTE_DISK_FULL:
+        case CURLE_REMOTE_FILE_EXISTS:
+            return FtpError::ExtendedError;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_FTP_WEIRD_SERVER_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FTP_CANT_GET_HOST:
+            return FtpError::ConnectionAborted;
+        case CURLE_URL_MALFORMAT:
+            return FtpError::UnsafeName; // libcurl refuses control bytes in names itself
+        case CURLE_WRITE_ERROR:
+            return FtpError::WriteFault;
+        case CURLE_READ_ERROR:
+            return FtpError::ReadFault;
+        default:
+            return FtpError::InternalError;
+        }
+    }
+
+    // Login: USER, PASS and PWD by libcurl, then FEAT, and back to `returnTo` when given.
+    CURLcode login(const QByteArray& returnTo)
+    {
+        mayOpenControl = true;
+        haveControlEndpoint = false;
+        QList<QByteArray> commands{QByteArrayLiteral("FEAT")};
+        if (!returnTo.isEmpty())
+            commands << "CWD " + returnTo;
+        prepareCommands(commands);
+        // Always a connection of its own: one that is still cached is the one that was lost.
+        Curl::easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        const CURLcode result = perform();
+        mayOpenControl = false;
+        if (result != CURLE_OK)
+            return result;
+        for (const Reply& reply : replies) {
+            if (reply.code == 257 && returnTo.isEmpty()) {
+                directory = quotedPath(reply.text);
+                directoryKnown = !directory.isEmpty();
+            } else if (reply.code == 211) {
+                for (const QByteArray& feature : reply.text.split('\n'))
+                    offersMlsd |= feature.trimmed().toUpper().startsWith("MLST");
+            }
+        }
+        return result;
+    }
+
+    // True when the control connection still stands or could be set up again where the
+    // session was; the error is set otherwise.
+    bool ensureControl()
+    {
+        if (!connected)
+            return fail(FtpError::InvalidHandle);
+        if (controlUp && !controlStillOpen()) {
+            // libcurl counts a connection with unread input as alive and would send the login's
+            // commands on it; shut down, it is dead to libcurl too, which then opens a new one.
+            ::shutdown(controlSocket, SHUT_RDWR);
+            controlUp = false;
+        }
+        if (controlUp)
+            return true;
+        if (!directoryKnown)
+            return fail(FtpError::ConnectionAborted);
+        prepare({});
+        const QByteArray returnTo = directory;
+        const CURLcode result = login(returnTo);
+        if (result != CURLE_OK)
+            return fail(errorFor(result));
+        if (replies.empty() || replies.back().code / 100 != 2)
+            return fail(FtpError::ExtendedError); // the folder went away in the meantime
+        return true;
+    }
+
+    // The server closed (or wrote unasked to) an idle control connection: libcurl would then
+    // open a new one, which must not happen unnoticed.
+    bool controlStillOpen() const
+    {
+        if (controlSocket == CURL_SOCKET_BAD)
+            return false;
+        pollfd poller{controlSocket, POLLIN, 0};
+        return ::poll(&poller, 1, 0) == 0;
+    }
+
+    bool checkName(const QByteArray& name)
+    {
+        // A name ending in "/" would make libcurl list a folder instead of copying a file.
+        if (name.isEmpty() || name.endsWith('/') || FtpNames::isUnsafe(name))
+            return fail(FtpError::UnsafeName);
+        return true;
+    }
+
+    // The name an upload is written under until it is complete: short (the console's file
+    // system takes names of 42 characters at most), plain ASCII and unlikely to be taken.
+    static QByteArray temporaryName()
+    {
+        return "~upload-" + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0')
+            + ".tmp";
+    }
+
+    // STOR of `source` (from its start) under `wireName` in the current directory.
+    bool store(const QByteArray& wireName, QFile& source, bool ascii, const ProgressFn& callback, CURLcode& result)
+    {
+        return run([&] {
+            prepare(wireName.toPercentEncoding());
+            Curl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+            Curl::easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
+            Curl::easy_setopt(curl, CURLOPT_READDATA, this);
+            // In binary the size lets libcurl notice a file that changed while it was read; in
+            // ASCII the line ends change the size on the way.
+            if (!ascii)
+                Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+            source.seek(0);
+            this->source = &source;
+            asciiUpload = ascii;
+            heldCr = false;
+            sourceDone = 0;
+            sourceTotal = source.size();
+            beginCopy(callback, true);
+        }, result);
+    }
+
+    // The server answered the request with a refusal (a 4xx or 5xx reply), not a lost link.
+    bool refusedByServer(CURLcode result) const
+    {
+        return errorFor(result) == FtpError::ExtendedError && lastReply.code >= 400;
+    }
+
+    bool renameOver(const QByteArray& from, const QByteArray& to)
+    {
+        CURLcode result = CURLE_OK;
+        if (!run([&] { prepareCommands({"RNFR " + from, "RNTO " + to}); }, result))
+            return false;
+        return result == CURLE_OK && replies.size() >= 2 && replies[0].code == 350 && replies[1].code / 100 == 2;
+    }
+
+    // DELE of an upload's temporary file, where the server still answers and lets it; what the
+    // caller reports (the failure that came first, and its reply) is left as it was.
+    void removeQuietly(const QByteArray& wireName, quint32 failure)
+    {
+        if (failure == FtpError::Timeout || failure == FtpError::CannotConnect || failure == FtpError::NameNotResolved)
+            return; // the server cannot be reached: the attempt would only add a wait
+        const Reply last = lastReply;
+        const QString problem = localProblem;
+        if (ensureControl())
+            sendCommands({"DELE " + wireName});
+        lastReply = last;
+        localProblem = problem;
+    }
+
+    void beginCopy(const ProgressFn& callback, bool isUpload)
+    {
+        progress = &callback;
+        upload = isUpload;
+        reportedDone = -1;
+        downloadNow = 0;
+        downloadTotal = -1;
+        sinceProgress.start();
+        Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+};
+
+FtpSession::FtpSession()
+    : d(std::make_unique<Impl>())
+{
+}
+
+FtpSession::~FtpSession() = default;
+
+bool FtpSession::InternetConnect(const QString& host, quint16 port, const QString& user,
+                                 const QString& password)
+{
+    close();
+    d->lastReply = {};
+    d->offersMlsd = false;
+    d->directory.clear();
+    d->directoryKnown = false;
+    if (!plausibleHost(host))
+        return d->fail(FtpError::NameNotResolved);
+    d->user = FtpNames::toWire(user);
+    d->password = FtpNames::toWire(password);
+    if (FtpNames::isUnsafe(d->user) || FtpNames::isUnsafe(d->password))
+        return d->fail(FtpError::UnsafeName);
+
+    const QHostAddress address(host);
+    const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
+        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+        : host;
+    d->baseUrl = "ftp://" + shownHost.toLatin1() + ':' + QByteArray::number(port == 0 ? 21 : port) + '/';
+
+    d->curl = Curl::easy_init();
+    if (!d->curl)
+        return d->fail(FtpError::InternalError);
+    d->setUpHandle();
+    // libcurl keeps its own copy for logging in again; ours goes at once.
+    d->password.fill('\0');
+    d->password.clear();
+    d->prepare({});
+    const CURLcode result = d->login({});
+    if (result != CURLE_OK) {
+        const quint32 error = d->errorFor(result);
+        d->release();
+        return d->fail(error);
+    }
+    d->connected = true;
+    return d->succeed();
+}
+
+bool FtpSession::isConnected() const { return d->connected; }
+
+bool FtpSession::FtpSetCurrentDirectory(const QString& directory)
+{
+    const QByteArray wire = FtpNames::toWire(directory);
+    if (FtpNames::isUnsafe(wire))
+        return d->fail(FtpError::UnsafeName);
+    if (!d->ensureControl())
+        return false;
+    CURLcode result = CURLE_OK;
+    if (!d->run([&] { d->prepareCommands({"CWD " + wire}); }, result))
+        return false;
+    if (result != CURLE_OK)
+        return d->fail(d->errorFor(result));
+    if (d->replies.empty() || d->replies.back().code / 100 != 2)
+        return d->fail(FtpError::ExtendedError);
+    // Where the server went, for getting back there after a new login.
+    const Reply changed = d->lastReply;
+    result = d->sendCommands({"PWD"});
+    if (result == CURLE_OK && !d->replies.empty() && d->replies.back().code == 257) {
+        d->directory = quotedPath(d->replies.back().text);
+        d->directoryKnown = !d->directory.isEmpty();
+    } else {
+        d->directoryKnown = false;
+    }
+    d->lastReply = changed;
+    return d->succeed();
+}
+
+QString FtpSession::currentDirectory() const
+{
+    return d->directoryKnown ? FtpNames::fromWire(d->directory) : QString();
+}
+
+bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
+{
+    closeFind();
+    if (pattern != QLatin1String("*.*") && pattern != QLatin1String("*") && !pattern.isEmpty())
+        return d->fail(FtpError::InvalidParameter);
+    if (!d->ensureControl())
+        return false;
+    CURLcode result = CURLE_OK;
+    const bool ran = d->run([&] {
+        d->prepare({});
+        if (d->offersMlsd)
+            Curl::easy_setopt(d->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        d->listing.emplace(d->offersMlsd ? FtpListing::Format::Mlsd : FtpListing::Format::List);
+    }, result);
+    if (!ran) {
+        d->listing.reset();
+        return false;
+    }
+    d->entries = d->listing->finish();
+    d->listing.reset();
+    d->nextEntry = 0;
+    // Entries that came before a failure are handed out; the failure ends the listing.
+    d->listingEndError = result == CURLE_OK ? FtpError::NoMoreFiles : d->errorFor(result);
+    if (d->entries.empty())
+        return d->fail(d->listingEndError);
+    d->findOpen = true;
+    return InternetFindNextFile(first);
+}
+
+bool FtpSession::InternetFindNextFile(FtpFindData* next)
+{
+    if (!d->findOpen)
+        return d->fail(FtpError::InvalidHandle);
+    if (d->nextEntry >= d->entries.size())
+        return d->fail(d->listingEndError);
+    *next = d->entries[d->nextEntry++];
+    return d->succeed();
+}
+
+void FtpSession::closeFind()
+{
+    d->findOpen = false;
+    d->entries.clear();
+    d->nextEntry = 0;
+}
+
+bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath, int transferType,
+                            const ProgressFn& progress)
+{
+    if (transferType != TransferAscii && transferType != TransferBinary)
+        return d->fail(FtpError::InvalidParameter);
+    d->localProblem.clear();
+    const QByteArray name = FtpNames::toWire(remoteName);
+    if (!d->checkName(name) || !d->ensureControl())
+        return false;
+
+    LocalDownload target(localPath);
+    if (!target.open())
+        return d->failLocally(FtpError::AccessDenied, target.errorString());
+
+    CURLcode result = CURLE_OK;
+    const bool ran = d->run([&] {
+        d->prepare(name.toPercentEncoding());
+        Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+        if (!d->gather)
+            d->gather = std::make_unique<char[]>(size_t(kWriteGather));
+        d->gathered = 0;
+        d->target = &target.device();
+        d->beginCopy(progress, false);
+    }, result);
+    if (!ran) {
+        d->target = nullptr;
+        target.cancel();
+        return false;
+    }
+    if (result == CURLE_OK && !d->flushGathered())
+        result = CURLE_WRITE_ERROR;
+    d->target = nullptr;
+    if (result != CURLE_OK) {
+        const quint32 error = d->errorFor(result);
+        target.cancel();
+        return d->fail(error);
+    }
+    if (!target.commit()) {
+        const quint32 error = target.diskFull() ? FtpError::DiskFull : FtpError::WriteFault;
+        return d->failLocally(error, target.errorString());
+    }
+    return d->succeed();
+}
+
+bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
+                            const ProgressFn& progress)
+{
+    if (transferType != TransferAscii && transferType != TransferBinary)
+        return d->fail(FtpError::InvalidParameter);
+    d->localProblem.clear();
+    const QByteArray name = FtpNames::toWire(remoteName);
+    if (!d->checkName(name))
+        return false;
+    // Opened without blocking and only as a regular file: a named pipe or a device where the
+    // file should be is refused at once instead of holding the program.
+    if (!QFileInfo::exists(localPath))
+        return d->failLocally(FtpError::FileNotFound, QStringLiteral("it is not there"));
+    QFile source;
+    QString why;
+    if (!RegularFile::open(source, localPath, &why))
+        return d->failLocally(FtpError::ReadFault, why);
+    if (!d->ensureControl())
+        return false;
+
+    const bool ascii = transferType == TransferAscii;
+    const QByteArray temporary = Impl::temporaryName();
+    CURLcode result = CURLE_OK;
+    if (!d->store(temporary, source, ascii, progress, result))
+        return false;
+    if (result != CURLE_OK) {
+        if (d->refusedByServer(result)) {
+            // The server will not take the temporary name (a folder that refuses new files
+            // refuses the target's name too, and says so in the same words).
+            if (!d->store(name, source, ascii, progress, result))
+                return false;
+            return result == CURLE_OK ? d->succeed() : d->fail(d->errorFor(result));
+        }
+        const quint32 error = d->errorFor(result);
+        d->removeQuietly(temporary, error);
+        return d->fail(error);
+    }
+    if (d->renameOver(temporary, name))
+        return d->succeed();
+    // A server that cannot rename: the plain upload of the target, then the temporary goes.
+    if (!d->store(name, source, ascii, progress, result))
+        return false;
+    const quint32 error = result == CURLE_OK ? FtpError::None : d->errorFor(result);
+    d->removeQuietly(temporary, error);
+    return error == FtpError::None ? d->succeed() : d->fail(error);
+}
+
+bool FtpSession::keepAlive()
+{
+    if (!d->connected || !d->controlUp || !d->controlStillOpen())
+        return false; // a dropped connection is logged in again by the next step
+    const Reply last = d->lastReply;
+    const quint32 error = d->lastError;
+    const CURLcode result = d->sendCommands({QByteArrayLiteral("NOOP")});
+    d->lastReply = last;
+    d->lastError = error;
+    return result == CURLE_OK;
+}
+
+QString FtpSession::lastLocalProblem() const { return d->localProblem; }
+
+void FtpSession::close() { d->release(); }
+
+quint32 FtpSession::lastError() const { return d->lastError; }
+
+int FtpSession::lastResponseCode() const { return d->lastReply.code; }
+
+QString FtpSession::lastResponseText() const { return FtpNames::fromWire(d->lastReply.text); }
+
+void FtpSession::setConnectTimeout(int milliseconds) { d->connectTimeoutMs = milliseconds; }
+
+void FtpSession::setResponseTimeout(int seconds) { d->responseTimeoutS = seconds; }
