@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
+// Generous: a simulator that builds a folder of 100,000 files takes over ten seconds to get
+// ready on a machine busy with other builds.
+constexpr int kStartTimeoutMs = 30000;
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 quint16 portOf(const QString& endpoint) {
