@@ -9,10 +9,20 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
-// Redirect chains longer than this are loops for any real dashboard.
-constexpr int kMaxRedirects = 20;
+// A dashboard that moves a page sends one redirect, perhaps two; longer chains are loops.
+constexpr int kMaxRedirects = 5;
+
+// What the network layer may hold of a page before the control has read it. Without a bound it
+// reads as fast as the console sends, whatever the control keeps.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// The loading page is shown again, with the amount received, at most this often.
+constexpr int kLoadingRefreshMs = 1000;
 
 // One network access for every control, so that a request outlives the control that started
 // it (see abandon()).
@@ -54,10 +64,6 @@ QString describeFailure(QNetworkReply* reply)
         return QStringLiteral("No computer of that address was found.");
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("The console closed the connection without answering.");
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("The console sent the request round in redirects without end.");
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("The console redirected the request to a less secure address.");
     case QNetworkReply::AuthenticationRequiredError:
         return QStringLiteral("The console asks for a login; the remote sends none with its pages.");
     default:
@@ -69,6 +75,21 @@ QString describeFailure(QNetworkReply* reply)
                                 : QStringLiteral("The console answered %1 %2.").arg(status).arg(reason);
     }
     return reply->errorString() + QLatin1Char('.');
+}
+
+// "15 seconds", "1 second", "10 minutes": a limit as the user reads it.
+QString durationText(int ms)
+{
+    if (ms >= 120000 && ms % 60000 == 0)
+        return QStringLiteral("%1 minutes").arg(ms / 60000);
+    const double seconds = ms / 1000.0;
+    return seconds == 1.0 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b) && b.userInfo().isEmpty();
 }
 
 QString tooLarge()
@@ -83,6 +104,15 @@ QString errorPage(const QString& what, const QString& url)
         .arg(QStringLiteral("Page not available"), what.toHtmlEscaped(), url.toHtmlEscaped());
 }
 
+QString loadingPage(const QString& url, qint64 received)
+{
+    const QString progress = received == 0
+        ? QStringLiteral("Waiting for the console to answer.")
+        : QStringLiteral("%1 KiB received so far.").arg((received + 1023) / 1024);
+    return QStringLiteral("<html><body><h3>Loading the page</h3><p>%1</p><p>Address: %2</p></body></html>")
+        .arg(progress, url.toHtmlEscaped());
+}
+
 } // namespace
 
 BrowserControl::BrowserControl(Kind kind, QWidget* parent)
@@ -90,9 +120,12 @@ BrowserControl::BrowserControl(Kind kind, QWidget* parent)
     , m_kind(kind)
     , m_locationName(blankTitle())
 {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("The console did not answer within %1 seconds.").arg(m_timeoutMs / 1000.0));
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &BrowserControl::silenceEnded);
+    m_overall.setSingleShot(true);
+    connect(&m_overall, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("The page did not arrive whole within %1, though the console kept sending it.")
+                 .arg(durationText(m_overallMs)));
     });
     if (m_kind == Kind::Visible) {
         m_view = new PageView(this);
@@ -129,17 +162,33 @@ void BrowserControl::Navigate(const QString& url)
         });
         return;
     }
+    m_origin = target;
+    m_redirects = 0;
+    m_overall.start(m_overallMs);
+    request(target);
+    if (m_kind == Kind::Visible)
+        showLoading();
+}
+
+void BrowserControl::request(const QUrl& target)
+{
     QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Redirects are followed here, not by the network layer: see followRedirect().
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Pages come as they are. The network layer's own unpacking of compressed pages has no
+    // bound the control can set, and a page that unpacks a thousandfold fills memory or stalls
+    // the transfer there; the dashboard has no need to compress its small pages.
+    request.setRawHeader("Accept-Encoding", "identity");
 
+    m_answered = false;
     m_reply = network()->get(request);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &BrowserControl::checkAnnouncedLength);
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &BrowserControl::answerBegan);
     connect(m_reply, &QNetworkReply::readyRead, this, &BrowserControl::readArrived);
     connect(m_reply, &QNetworkReply::finished, this, &BrowserControl::finish);
-    m_deadline.start(m_timeoutMs);
+    m_silence.start(m_silenceMs);
 }
 
 QString BrowserControl::shownText() const
@@ -147,22 +196,68 @@ QString BrowserControl::shownText() const
     return m_view ? m_view->toPlainText() : QString();
 }
 
-void BrowserControl::checkAnnouncedLength()
+void BrowserControl::answerBegan()
 {
-    // A redirect's own answer is not the page; its length does not count.
+    m_silence.start(m_silenceMs);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400)
+    const QVariant redirect = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status >= 300 && status < 400 && redirect.isValid()) {
+        followRedirect(m_reply->url().resolved(redirect.toUrl()));
         return;
+    }
+    m_answered = true;
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") {
+        fail(QStringLiteral("The console sent the page compressed (%1), though the remote asks for pages as they are; "
+                            "it was not unpacked.")
+                 .arg(QString::fromLatin1(encoding.left(40)).simplified()));
+        return;
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kMaxPageBytes)
+    if (length.isValid() && length.toLongLong() > kMaxPageBytes) {
         fail(tooLarge());
+        return;
+    }
+    // Room for the whole page at once, so it is never copied as it grows. For a page of unstated
+    // length only the part that arrives is ever touched and made resident.
+    m_body.reserve(qsizetype(length.isValid() ? std::clamp<qint64>(length.toLongLong(), 0, kMaxPageBytes) : kMaxPageBytes));
+}
+
+void BrowserControl::followRedirect(const QUrl& target)
+{
+    if (!sameOrigin(m_origin, target)) {
+        fail(QStringLiteral("The console sent the page elsewhere (to %1); pages are loaded only from the console itself.")
+                 .arg(target.adjusted(QUrl::RemoveUserInfo).toString()));
+        return;
+    }
+    if (++m_redirects > kMaxRedirects) {
+        fail(QStringLiteral("The console sent the request round in redirects without end."));
+        return;
+    }
+    // The redirect's own answer is not wanted; the next request goes out at once.
+    QNetworkReply* answered = std::exchange(m_reply, nullptr);
+    disconnect(answered, nullptr, this, nullptr);
+    answered->abort();
+    answered->deleteLater();
+    m_body.clear();
+    request(target);
 }
 
 void BrowserControl::readArrived()
 {
-    m_body += m_reply->readAll();
-    if (m_body.size() > kMaxPageBytes)
+    m_silence.start(m_silenceMs);
+    if (!takeArrived()) {
         fail(tooLarge());
+        return;
+    }
+    if (m_kind == Kind::Visible && m_sinceShown.hasExpired(kLoadingRefreshMs))
+        showLoading();
+}
+
+void BrowserControl::silenceEnded()
+{
+    fail(m_answered ? QStringLiteral("The console stopped sending the page: nothing came for %1.").arg(durationText(m_silenceMs))
+                    : QStringLiteral("The console did not answer within %1.").arg(durationText(m_silenceMs)));
 }
 
 void BrowserControl::finish()
@@ -173,26 +268,43 @@ void BrowserControl::finish()
         fail(describeFailure(reply));
         return;
     }
-    m_body += reply->readAll();
-    if (m_body.size() > kMaxPageBytes) {
+    if (!takeArrived()) {
         fail(tooLarge());
         return;
     }
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    m_deadline.stop();
+    m_silence.stop();
+    m_overall.stop();
     m_reply = nullptr;
     reply->deleteLater();
 
-    const QByteArray body = std::exchange(m_body, {});
-    m_locationName = PageTitle::read(body, contentType);
+    const QString page = PageTitle::decode(std::exchange(m_body, {}), contentType);
+    m_locationName = PageTitle::fromText(page);
     if (m_kind == Kind::Visible)
-        showText(PageTitle::decode(body, contentType));
+        showText(page);
     Q_EMIT navigationFinished(true);
+}
+
+bool BrowserControl::takeArrived()
+{
+    // Counted before it is taken: a page without a stated length stops at the limit all the
+    // same, and the page never holds more than the limit.
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (m_body.size() + available > kMaxPageBytes)
+        return false;
+    const qsizetype at = m_body.size();
+    m_body.resize(at + available);
+    const qint64 got = m_reply->read(m_body.data() + at, available);
+    m_body.resize(at + std::max<qint64>(got, 0));
+    return true;
 }
 
 void BrowserControl::fail(const QString& what)
 {
-    m_deadline.stop();
+    m_silence.stop();
+    m_overall.stop();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
@@ -216,7 +328,8 @@ int BrowserControl::requestsUnderWay()
 
 void BrowserControl::abandon()
 {
-    m_deadline.stop();
+    m_silence.stop();
+    m_overall.stop();
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
@@ -233,12 +346,18 @@ void BrowserControl::abandon()
     };
     connect(reply, &QNetworkReply::metaDataChanged, reply, drop);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    QTimer::singleShot(m_timeoutMs, reply, drop);
+    QTimer::singleShot(m_silenceMs, reply, drop);
 }
 
 void BrowserControl::showText(const QString& html)
 {
     m_view->setHtml(html);
+}
+
+void BrowserControl::showLoading()
+{
+    showText(loadingPage(m_url, m_body.size()));
+    m_sinceShown.start();
 }
 
 QString BrowserControl::errorTitle()

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
+#include "remote/ConnectionWatch.h"
 #include "settings/core/SettingsFile.h"
 #include "settings/core/SettingsRecord.h"
 
@@ -42,6 +43,7 @@ RemoteWindow::RemoteWindow(QWidget* parent)
     setAccessibleName(QStringLiteral("Vimbra Remote"));
     setBackColour(kWindowGrey);
     buildControls();
+    m_watch = new ConnectionWatch(this);
     connectHandlers();
     describeControls();
     setUpKeyboard();
@@ -155,6 +157,7 @@ void RemoteWindow::connectHandlers()
     connect(LblConnect, &Label::clicked, this, &RemoteWindow::LblConnect_Click);
     connect(TmrTestIP, &Timer::timeout, this, &RemoteWindow::TmrTestIP_Timer);
     connect(TmrWait4Connection, &Timer::timeout, this, &RemoteWindow::TmrWait4Connection_Timer);
+    connect(m_watch, &ConnectionWatch::lost, this, &RemoteWindow::ConnectionLost);
 
     connect(LblOpenTray, &Label::clicked, this, &RemoteWindow::LblOpenTray_Click);
     connect(LblCloseTray, &Label::clicked, this, &RemoteWindow::LblCloseTray_Click);

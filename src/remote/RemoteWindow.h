@@ -6,6 +6,7 @@
 #include <QString>
 
 class BrowserControl;
+class ConnectionWatch;
 class Label;
 class Timer;
 
@@ -110,6 +111,8 @@ public Q_SLOTS:
     void LblConnect_Click();
     void TmrTestIP_Timer();
     void TmrWait4Connection_Timer();
+    // A background check of the connected console failed: treated as a failed check.
+    void ConnectionLost();
 
     void LblOpenTray_Click();
     void LblCloseTray_Click();
@@ -154,4 +157,6 @@ private:
     void raiseToTopmost();
 
     int m_heightTwips = 0;
+    // Checks in the background, while "Connected" shows, that the console is still there.
+    ConnectionWatch* m_watch = nullptr;
 };

@@ -1,6 +1,8 @@
 // The connection monitor: "Connect" sends one echo and, when it comes back unchanged, asks
 // the dashboard for its status page; a poll every 100 ms shows "Connected" while the echo
 // has succeeded and that page is shown, and lets the console's commands be used only then.
+// While it shows "Connected" the console is checked again in the background (ConnectionWatch);
+// a failed background check counts as a failed check.
 #include "remote/RemoteWindow.h"
 
 #include "platform/Label.h"
@@ -11,6 +13,7 @@
 #include "probe/core/Ping.h"
 #include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
+#include "remote/ConnectionWatch.h"
 
 namespace {
 
@@ -62,7 +65,9 @@ void RemoteWindow::TmrWait4Connection_Timer()
         IP_Status->show();
         for (Label* command : {LblOpenTray, LblCloseTray, LblReboot, LblPower})
             enableIfDisabled(command);
+        m_watch->watch(ConsoleAddress, EchoRequest);
     } else {
+        m_watch->stop();
         LblConnectionStatus->setCaption(QStringLiteral("Not Connected"));
         LblConnectShadow->setCaption(QStringLiteral("Not Connected"));
         disableIfEnabled(LblStartFTP);
@@ -73,4 +78,11 @@ void RemoteWindow::TmrWait4Connection_Timer()
         for (Label* command : {LblOpenTray, LblCloseTray, LblReboot, LblPower})
             disableIfEnabled(command);
     }
+}
+
+void RemoteWindow::ConnectionLost()
+{
+    // As after a check whose echo failed: the next poll shows "Not Connected", takes the
+    // commands away and closes the FTP window, and only "Connect" brings the console back.
+    EchoOk = false;
 }

@@ -19,6 +19,8 @@ struct ProcessFigures {
     int wakeups = 0;
     int threads = 0;
     qint64 residentKiB = 0;
+    // The most this process has held resident since it started or since the last resetPeak().
+    qint64 peakResidentKiB = 0;
     QStringList targets; // what each descriptor is open on, to name a leak
 
     // The descriptors a leak would pile up: all but the thread wakeups.
@@ -60,6 +62,8 @@ struct ProcessFigures {
             for (const QByteArray& line : status.readAll().split('\n')) {
                 if (line.startsWith("Threads:"))
                     figures.threads = line.mid(8).trimmed().toInt();
+                else if (line.startsWith("VmHWM:"))
+                    figures.peakResidentKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
             }
         }
         QFile statm(QStringLiteral("/proc/self/statm"));
@@ -71,9 +75,17 @@ struct ProcessFigures {
         return figures;
     }
 
+    // Starts the peak count afresh from what is resident now (the kernel's clear_refs, value 5).
+    static bool resetPeak()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    }
+
     QString text() const
     {
-        return QStringLiteral("%1 descriptors (%2 sockets, %3 thread wakeups), %4 threads, %5 MiB resident")
-            .arg(descriptors).arg(sockets).arg(wakeups).arg(threads).arg(double(residentKiB) / 1024.0, 0, 'f', 1);
+        return QStringLiteral("%1 descriptors (%2 sockets, %3 thread wakeups), %4 threads, %5 MiB resident (peak %6 MiB)")
+            .arg(descriptors).arg(sockets).arg(wakeups).arg(threads).arg(double(residentKiB) / 1024.0, 0, 'f', 1)
+            .arg(double(peakResidentKiB) / 1024.0, 0, 'f', 1);
     }
 };

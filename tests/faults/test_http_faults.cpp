@@ -1,11 +1,14 @@
 // The remote's "Connect" check and the log window against a dashboard that misbehaves on the
-// HTTP side: it never answers, resets the connection, redirects in a loop, fails with 500, or
-// sends a status page of 100 MiB. What the user sees is the monitor's own silence: the status
-// line stays "Not Connected" and the commands stay disabled; no message appears. Meanwhile the
-// window goes on working (its timers tick while the page is awaited), the 100 MiB page is not
-// held in memory, and a check afterwards against a sound dashboard connects.
+// HTTP side: it never answers, resets the connection, redirects in a loop or to another host,
+// fails with 500, sends a status page of 100 MiB or of 1 GiB without a stated length, or sends
+// its log page so slowly that it takes 20 seconds. What the user sees of a failed status page
+// is the monitor's own silence: the status line stays "Not Connected" and the commands stay
+// disabled; no message appears. Meanwhile the window goes on working (its timers tick while the
+// page is awaited), no huge page is held in memory, however it is sent, and a check afterwards
+// against a sound dashboard connects. The log window says in itself what went wrong, and that
+// it is loading while a page arrives.
 //
-// Uses 127.0.0.127 and 127.0.0.128, port 80 and ICMP (the test command's private namespace).
+// Uses 127.0.0.127 to 127.0.0.130, port 80 and ICMP (the test command's private namespace).
 
 #include "ProcessFigures.h"
 
@@ -23,12 +26,16 @@
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 namespace {
 
 const QString kAddress = QStringLiteral("127.0.0.127");
 const QString kLogAddress = QStringLiteral("127.0.0.128");
+// Another host of the home network, serving a page titled like the console's status page.
+const QString kElsewhere = QStringLiteral("127.0.0.129");
+const QString kRedirectingAddress = QStringLiteral("127.0.0.130");
 
 void writeAddress(const QString& address)
 {
@@ -62,6 +69,9 @@ private Q_SLOTS:
     void connectCheckAgainstAMisbehavingDashboard();
     void logWindowAgainstAMisbehavingDashboard_data();
     void logWindowAgainstAMisbehavingDashboard();
+    void logPageThatKeepsArrivingIsShown();
+    void requestsStayOnTheConsole_data();
+    void requestsStayOnTheConsole();
 };
 
 void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard_data()
@@ -72,6 +82,11 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard_data()
     QTest::newRow("redirects in a loop") << QStringList{QStringLiteral("--redirect-loop")};
     QTest::newRow("server error") << QStringList{QStringLiteral("--server-error")};
     QTest::newRow("100 MiB status page") << QStringList{QStringLiteral("--huge-page"), QStringLiteral("100")};
+    QTest::newRow("1 GiB status page, chunked")
+        << QStringList{QStringLiteral("--huge-page"), QStringLiteral("1024"), QStringLiteral("--framing"), QStringLiteral("chunked")};
+    QTest::newRow("1 GiB status page, no length")
+        << QStringList{QStringLiteral("--huge-page"), QStringLiteral("1024"), QStringLiteral("--framing"), QStringLiteral("none")};
+    QTest::newRow("status page stops halfway") << QStringList{QStringLiteral("--stall")};
 }
 
 void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
@@ -92,6 +107,7 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
     auto* connect = remote->findChild<Label*>(QStringLiteral("LblConnect"));
     auto* ftp = remote->findChild<Label*>(QStringLiteral("LblStartFTP"));
 
+    QVERIFY(ProcessFigures::resetPeak());
     const ProcessFigures before = ProcessFigures::now();
     QSignalSpy polls(remote->TmrWait4Connection, &Timer::timeout);
     QTest::mouseClick(connect, Qt::LeftButton);
@@ -111,14 +127,16 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
     QVERIFY(!ftp->isEnabled());
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(!remote->XboxControl->failure().isEmpty());
-    // Memory: the page was never held whole (the control keeps at most 8 MiB of a page).
-    // AddressSanitizer holds freed memory back to catch late uses (256 MiB by default), so
-    // there the resident size grows with everything read and says nothing of what is kept;
-    // the plain build checks the bound.
+    // Memory: the page was never held whole, however it was sent: the control keeps at most
+    // 8 MiB of a page and the network layer a small buffer of it, so at its peak the program
+    // held little more than that beyond what it held before. AddressSanitizer holds freed
+    // memory back to catch late uses (256 MiB by default), so there the resident size grows
+    // with everything read and says nothing of what is kept; the plain build checks the bound.
     const ProcessFigures after = ProcessFigures::now();
-    qInfo("%s: before %s, after %s", QTest::currentDataTag(), qPrintable(before.text()), qPrintable(after.text()));
+    qInfo("%s: before %s, after %s, peak growth %.1f MiB", QTest::currentDataTag(), qPrintable(before.text()),
+          qPrintable(after.text()), double(after.peakResidentKiB - before.residentKiB) / 1024.0);
     if (!ProcessFigures::underAddressSanitizer())
-        QVERIFY2(after.residentKiB - before.residentKiB < 48 * 1024, qPrintable(after.text()));
+        QVERIFY2(after.peakResidentKiB - before.residentKiB < 12 * 1024, qPrintable(after.text()));
 
     // The remote stays usable: against a sound dashboard the next check connects.
     sim.stop();
@@ -136,6 +154,7 @@ void TestHttpFaults::logWindowAgainstAMisbehavingDashboard_data()
     QTest::newRow("never answers") << QStringList{QStringLiteral("--no-answer")};
     QTest::newRow("resets") << QStringList{QStringLiteral("--reset")};
     QTest::newRow("server error") << QStringList{QStringLiteral("--server-error")};
+    QTest::newRow("log page stops halfway") << QStringList{QStringLiteral("--stall")};
 }
 
 void TestHttpFaults::logWindowAgainstAMisbehavingDashboard()
@@ -161,6 +180,103 @@ void TestHttpFaults::logWindowAgainstAMisbehavingDashboard()
     QVERIFY(messages.shown.isEmpty());
     log->close();
     QTRY_VERIFY(!WindowRegistry::instance().find(QStringLiteral("xbox_status")));
+}
+
+void TestHttpFaults::logPageThatKeepsArrivingIsShown()
+{
+    // The log page comes in ten pieces 2.2 s apart: 20 s in all, never 15 s without a byte.
+    ProgramFolder folder(ProgramFolder::Skins::Shipped);
+    writeAddress(kLogAddress);
+    RecordingMessages messages;
+    ConsoleSimulator sim(kLogAddress, {QStringLiteral("--trickle"), QStringLiteral("2200")});
+    QVERIFY(sim.start());
+    QVERIFY(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+
+    auto* log = qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    QVERIFY(log);
+    log->show();
+    QVERIFY(QTest::qWaitForWindowExposed(log));
+    QVERIFY(sim.waitForRequest(QStringLiteral("GET /log.html")));
+    // Meanwhile the window says that the page is on its way.
+    QVERIFY(log->WebBrowser->isLoading());
+    QVERIFY2(log->WebBrowser->shownText().contains(QStringLiteral("Loading the page")), qPrintable(log->WebBrowser->shownText()));
+    const QString shot = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("log-window-loading.png"));
+    QVERIFY(log->grab().save(shot));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!log->WebBrowser->isLoading(), 40000);
+    QVERIFY2(log->WebBrowser->failure().isEmpty(), qPrintable(log->WebBrowser->failure()));
+    QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));
+    QVERIFY(log->WebBrowser->shownText().contains(QStringLiteral("Temperature check: CPU 48 \u00b0C < limit 70 \u00b0C")));
+    QVERIFY(messages.shown.isEmpty());
+}
+
+void TestHttpFaults::requestsStayOnTheConsole_data()
+{
+    QTest::addColumn<QString>("redirectTo");
+    QTest::addColumn<QString>("foreignAddress");
+    QTest::newRow("another host") << kElsewhere << kElsewhere;
+    QTest::newRow("another port of the console") << kRedirectingAddress + QStringLiteral(":8080") << kRedirectingAddress;
+}
+
+void TestHttpFaults::requestsStayOnTheConsole()
+{
+    // Every dashboard page answers with a redirect away from the console. The other end serves
+    // a page titled like the status page; it must never be asked.
+    QFETCH(QString, redirectTo);
+    QFETCH(QString, foreignAddress);
+    ProgramFolder folder(ProgramFolder::Skins::Shipped);
+    writeAddress(kRedirectingAddress);
+    RecordingMessages messages;
+    ConsoleSimulator console(kRedirectingAddress, {QStringLiteral("--redirect-to"), redirectTo});
+    QVERIFY(console.start());
+    QStringList foreignArgs;
+    if (foreignAddress == kRedirectingAddress)
+        foreignArgs << QStringLiteral("--http-port") << QStringLiteral("8080");
+    ConsoleSimulator foreign(foreignAddress, foreignArgs);
+    QVERIFY(foreign.start());
+
+    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->show();
+    QVERIFY(QTest::qWaitForWindowExposed(remote));
+    QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
+    QTRY_VERIFY(!remote->TmrExpand->isEnabled());
+
+    // The status check: a failed load, so "Not Connected" stays.
+    QSignalSpy statusLoaded(remote->XboxControl, &BrowserControl::navigationFinished);
+    QTest::mouseClick(remote->findChild<Label*>(QStringLiteral("LblConnect")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!statusLoaded.isEmpty(), 20000);
+    QCOMPARE(statusLoaded.first().first().toBool(), false);
+    QCOMPARE(remote->XboxControl->LocationName(), BrowserControl::errorTitle());
+    QSignalSpy polls(remote->TmrWait4Connection, &Timer::timeout);
+    QTRY_VERIFY(polls.count() >= 2);
+    QCOMPARE(remote->LblConnectionStatus->caption(), QStringLiteral("Not Connected"));
+    QVERIFY(!remote->findChild<Label*>(QStringLiteral("LblStartFTP"))->isEnabled());
+
+    // The log window says where the page went, and that it was not followed.
+    auto* log = qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    QVERIFY(log);
+    log->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!log->WebBrowser->isLoading(), 20000);
+    QVERIFY2(log->WebBrowser->failure().contains(QStringLiteral("The console sent the page elsewhere")),
+             qPrintable(log->WebBrowser->failure()));
+    QVERIFY2(log->WebBrowser->shownText().contains(QStringLiteral("The console sent the page elsewhere")),
+             qPrintable(log->WebBrowser->shownText()));
+    QVERIFY2(log->WebBrowser->shownText().contains(QStringLiteral("http://%1/log.html").arg(redirectTo)),
+             qPrintable(log->WebBrowser->shownText()));
+
+    // A tray command goes to the console, and no further.
+    QSignalSpy trayLoaded(log->XboxControl, &BrowserControl::navigationFinished);
+    log->XboxControl->Navigate(QStringLiteral("http://%1/trayeject.html").arg(kRedirectingAddress));
+    QTRY_VERIFY_WITH_TIMEOUT(!trayLoaded.isEmpty(), 20000);
+    QVERIFY2(log->XboxControl->failure().contains(QStringLiteral("The console sent the page elsewhere")),
+             qPrintable(log->XboxControl->failure()));
+
+    QCOMPARE(console.requestLog(),
+             (QStringList{QStringLiteral("GET /status.html"), QStringLiteral("GET /log.html"), QStringLiteral("GET /trayeject.html")}));
+    QVERIFY2(foreign.requestLog().isEmpty(), qPrintable(foreign.requestLog().join(QLatin1Char('\n'))));
+    QVERIFY(messages.shown.isEmpty());
+    log->close();
 }
 
 VR_TEST_MAIN(TestHttpFaults)

@@ -1,7 +1,9 @@
-// The browser control as its callers rely on it: the title of the page it loaded, texts of its
-// own before, during and after a failed load, the requests the console receives from it, and
-// what its visible kind shows. Against the console simulator on 127.0.0.60/61, and a small
-// server of canned answers on 127.0.0.62 for the answers the simulator does not give.
+// The browser control as its callers rely on it: the title of the page it loaded however the
+// page was sent (a stated length, chunked, until the connection closes; UTF-8 or UTF-16), texts
+// of its own before, during and after a failed load, the requests the console receives from it
+// (and that none goes to another host), its limits of size and time, and what its visible kind
+// shows. Against the console simulator on 127.0.0.60/61/63, and a small server of canned
+// answers on 127.0.0.62 for the answers the simulator does not give.
 
 #include "remote/core/PageTitle.h"
 #include "remote/BrowserControl.h"
@@ -13,6 +15,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -24,6 +27,7 @@ namespace {
 const QString kSimAddress = QStringLiteral("127.0.0.60");
 const QString kSilentAddress = QStringLiteral("127.0.0.61"); // nothing listens there
 const QString kCannedAddress = QStringLiteral("127.0.0.62");
+const QString kElsewhere = QStringLiteral("127.0.0.63"); // another host of the home network
 
 const QString kStatusTitle = QStringLiteral("Vimbra dashboard - Status");
 const QString kLogTitle = QStringLiteral("Vimbra dashboard - Log & Events");
@@ -135,6 +139,8 @@ private slots:
     void pageSizeLimit_data();
     void pageSizeLimit();
     void unstatedLengthIsCappedToo();
+    void pageThatKeepsArrivingIsWaitedFor();
+    void pageThatNeverEndsMeetsTheOverallLimit();
     void loadingGivesTheBlankTitleAgain();
     void newNavigateAbandonsTheOldRequest();
     void startedRequestReachesTheConsoleWhenTheControlGoes();
@@ -143,6 +149,7 @@ private slots:
     void visiblePageFetchesNothingElse();
     void visibleFailureSaysWhatFailedAndWhere();
     void visibleShowsTheLoadedPage();
+    void visibleShowsThatItIsLoading();
 };
 
 void TestBrowser::titleAsTheHtmlReaderReadsIt_data()
@@ -175,6 +182,29 @@ void TestBrowser::titleAsTheHtmlReaderReadsIt_data()
         << QByteArray("<title>Caf\xe9</title>") << QByteArray() << QStringLiteral("Caf\u00e9");
     QTest::newRow("NUL from a character reference")
         << QByteArray("<title>a&#0;b</title>") << QByteArray() << QStringLiteral("a\ufffdb");
+
+    // UTF-16 pages: the title is read from the decoded text, not from the bytes.
+    const QString page16 = QStringLiteral("<html><head><title>Vimbra dashboard - Status</title></head><body>\u00b0</body></html>");
+    auto utf16 = [&](QStringConverter::Encoding encoding, bool bom) {
+        QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(page16));
+    };
+    QTest::newRow("UTF-16LE with a byte order mark, no charset named")
+        << utf16(QStringConverter::Utf16LE, true) << QByteArray("text/html") << kStatusTitle;
+    QTest::newRow("UTF-16BE with a byte order mark, no charset named")
+        << utf16(QStringConverter::Utf16BE, true) << QByteArray() << kStatusTitle;
+    QTest::newRow("charset=utf-16 with a byte order mark")
+        << utf16(QStringConverter::Utf16LE, true) << QByteArray("text/html; charset=utf-16") << kStatusTitle;
+    QTest::newRow("charset=utf-16le, no byte order mark")
+        << utf16(QStringConverter::Utf16LE, false) << QByteArray("text/html; charset=utf-16le") << kStatusTitle;
+    QTest::newRow("charset=UTF-16BE, no byte order mark")
+        << utf16(QStringConverter::Utf16BE, false) << QByteArray("text/html; charset=\"UTF-16BE\"") << kStatusTitle;
+    QTest::newRow("a byte order mark outweighs the charset named")
+        << QByteArray("\xEF\xBB\xBF<title>47 \xc2\xb0""C</title>") << QByteArray("text/html; charset=ISO-8859-1")
+        << QStringLiteral("47 \u00b0C");
+    QTest::newRow("UTF-8 head, Latin-1 further down: the page is Latin-1")
+        << QByteArray("<title>47 \xc2\xb0""C</title><body>Caf\xe9</body>") << QByteArray()
+        << QStringLiteral("47 \u00c2\u00b0C");
 }
 
 void TestBrowser::titleAsTheHtmlReaderReadsIt()
@@ -219,6 +249,19 @@ void TestBrowser::loadedPagesGiveTheirTitles_data()
         << QStringLiteral("/status.html") << QStringLiteral("A & B <c> \"d\"");
     QTest::newRow("redirect followed") << QStringList{QStringLiteral("--redirect")}
                                        << QStringLiteral("/status.html") << kStatusTitle;
+    QTest::newRow("chunked") << QStringList{QStringLiteral("--framing"), QStringLiteral("chunked")}
+                             << QStringLiteral("/status.html") << kStatusTitle;
+    QTest::newRow("no length, ends with the connection")
+        << QStringList{QStringLiteral("--framing"), QStringLiteral("none")} << QStringLiteral("/log.html") << kLogTitle;
+    QTest::newRow("UTF-16 with a byte order mark, no charset named")
+        << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16"), QStringLiteral("--charset"), QStringLiteral("none")}
+        << QStringLiteral("/status.html") << kStatusTitle;
+    QTest::newRow("charset=utf-16 with a byte order mark")
+        << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16"), QStringLiteral("--charset"), QStringLiteral("utf-16")}
+        << QStringLiteral("/status.html") << kStatusTitle;
+    QTest::newRow("charset=utf-16le, no byte order mark")
+        << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16-le"), QStringLiteral("--charset"), QStringLiteral("utf-16le")}
+        << QStringLiteral("/log.html") << kLogTitle;
 }
 
 void TestBrowser::loadedPagesGiveTheirTitles()
@@ -263,6 +306,19 @@ void TestBrowser::failuresGiveTheErrorTitle_data()
                                   << QStringLiteral("404");
     QTest::newRow("redirect loop") << kSimAddress << QStringList{QStringLiteral("--redirect-loop")}
                                    << QStringLiteral("/status.html") << QStringLiteral("redirects");
+    QTest::newRow("redirect to another host")
+        << kSimAddress << QStringList{QStringLiteral("--redirect-to"), kElsewhere} << QStringLiteral("/status.html")
+        << QStringLiteral("The console sent the page elsewhere (to http://127.0.0.63/status.html); pages are loaded only from the console itself.");
+    QTest::newRow("redirect to another port of the console")
+        << kSimAddress << QStringList{QStringLiteral("--redirect-to"), kSimAddress + QStringLiteral(":8080")}
+        << QStringLiteral("/log.html")
+        << QStringLiteral("The console sent the page elsewhere (to http://127.0.0.60:8080/log.html); pages are loaded only from the console itself.");
+    QTest::newRow("stops sending halfway") << kSimAddress << QStringList{QStringLiteral("--stall")}
+                                           << QStringLiteral("/log.html")
+                                           << QStringLiteral("The console stopped sending the page: nothing came for 1 second.");
+    QTest::newRow("gzip bomb") << kSimAddress << QStringList{QStringLiteral("--gzip-bomb"), QStringLiteral("1024")}
+                               << QStringLiteral("/status.html")
+                               << QStringLiteral("The console sent the page compressed (gzip), though the remote asks for pages as they are; it was not unpacked.");
 }
 
 void TestBrowser::failuresGiveTheErrorTitle()
@@ -275,9 +331,12 @@ void TestBrowser::failuresGiveTheErrorTitle()
     ConsoleSimulator sim(address, simulatorArgs);
     if (address != kSilentAddress)
         QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+    // Where a redirect points: it serves the status page, and must never be asked for it.
+    ConsoleSimulator elsewhere(kElsewhere);
+    QVERIFY2(elsewhere.start(), qPrintable(elsewhere.standardError()));
     BrowserControl browser(BrowserControl::Kind::Hidden, nullptr);
-    // The deadline is the one thing shortened here, so the test does not wait 15 s.
-    browser.setRequestTimeout(1000);
+    // The silence limit is the one thing shortened here, so the test does not wait 15 s.
+    browser.setSilenceLimit(1000);
     QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
     browser.Navigate(QStringLiteral("http://%1%2").arg(address, path));
 
@@ -289,6 +348,7 @@ void TestBrowser::failuresGiveTheErrorTitle()
     QVERIFY2(browser.failure().contains(failure), qPrintable(browser.failure()));
     QVERIFY(!browser.isLoading());
     QCOMPARE(finished.count(), 1);
+    QVERIFY2(elsewhere.requestLog().isEmpty(), qPrintable(elsewhere.requestLog().join(QLatin1Char('\n'))));
 }
 
 void TestBrowser::addressOfEmptySettingsFails()
@@ -307,20 +367,25 @@ void TestBrowser::addressOfEmptySettingsFails()
 void TestBrowser::pageSizeLimit_data()
 {
     QTest::addColumn<QString>("mebibytes");
+    QTest::addColumn<QString>("framing");
     QTest::addColumn<bool>("loads");
 
-    QTest::newRow("just under 8 MiB") << QStringLiteral("7.99") << true;
-    QTest::newRow("exactly 8 MiB") << QStringLiteral("8") << true;
-    QTest::newRow("8 MiB and a byte") << QStringLiteral("8.000001") << false;
-    QTest::newRow("far over") << QStringLiteral("200") << false;
+    for (const char* framing : {"length", "chunked", "none"}) {
+        const QString how = QLatin1String(framing);
+        QTest::addRow("just under 8 MiB, %s", framing) << QStringLiteral("7.99") << how << true;
+        QTest::addRow("exactly 8 MiB, %s", framing) << QStringLiteral("8") << how << true;
+        QTest::addRow("8 MiB and a byte, %s", framing) << QStringLiteral("8.000001") << how << false;
+        QTest::addRow("far over, %s", framing) << QStringLiteral("200") << how << false;
+    }
 }
 
 void TestBrowser::pageSizeLimit()
 {
     QFETCH(QString, mebibytes);
+    QFETCH(QString, framing);
     QFETCH(bool, loads);
 
-    ConsoleSimulator sim(kSimAddress, {QStringLiteral("--huge-page"), mebibytes});
+    ConsoleSimulator sim(kSimAddress, {QStringLiteral("--huge-page"), mebibytes, QStringLiteral("--framing"), framing});
     QVERIFY2(sim.start(), qPrintable(sim.standardError()));
     BrowserControl browser(BrowserControl::Kind::Hidden, nullptr);
     QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
@@ -331,7 +396,7 @@ void TestBrowser::pageSizeLimit()
     QCOMPARE(loaded.ok, loads);
     QCOMPARE(browser.LocationName(), loads ? kStatusTitle : BrowserControl::errorTitle());
     if (!loads)
-        QVERIFY2(browser.failure().contains(QStringLiteral("8 MiB")), qPrintable(browser.failure()));
+        QCOMPARE(browser.failure(), QStringLiteral("The page is larger than 8 MiB."));
 }
 
 void TestBrowser::unstatedLengthIsCappedToo()
@@ -348,6 +413,38 @@ void TestBrowser::unstatedLengthIsCappedToo()
     QVERIFY(!loaded.ok);
     QCOMPARE(browser.LocationName(), BrowserControl::errorTitle());
     QVERIFY2(browser.failure().contains(QStringLiteral("8 MiB")), qPrintable(browser.failure()));
+}
+
+void TestBrowser::pageThatKeepsArrivingIsWaitedFor()
+{
+    // Ten pieces 300 ms apart: three times as long in all as the console may stay silent.
+    ConsoleSimulator sim(kSimAddress, {QStringLiteral("--trickle"), QStringLiteral("300")});
+    QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+    BrowserControl browser(BrowserControl::Kind::Hidden, nullptr);
+    browser.setSilenceLimit(1000);
+    QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
+    browser.Navigate(sim.url(QStringLiteral("/status.html")));
+    const Loaded loaded = waitForLoad(finished);
+    QVERIFY(loaded.finished);
+    QVERIFY2(loaded.ok, qPrintable(browser.failure()));
+    QCOMPARE(browser.LocationName(), kStatusTitle);
+}
+
+void TestBrowser::pageThatNeverEndsMeetsTheOverallLimit()
+{
+    // Never silent for long, but the whole page takes longer than the control waits for one.
+    ConsoleSimulator sim(kSimAddress, {QStringLiteral("--trickle"), QStringLiteral("400")});
+    QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+    BrowserControl browser(BrowserControl::Kind::Hidden, nullptr);
+    browser.setSilenceLimit(1000);
+    browser.setOverallLimit(2000);
+    QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
+    browser.Navigate(sim.url(QStringLiteral("/log.html")));
+    const Loaded loaded = waitForLoad(finished);
+    QVERIFY(loaded.finished);
+    QVERIFY(!loaded.ok);
+    QCOMPARE(browser.LocationName(), BrowserControl::errorTitle());
+    QCOMPARE(browser.failure(), QStringLiteral("The page did not arrive whole within 2 seconds, though the console kept sending it."));
 }
 
 void TestBrowser::loadingGivesTheBlankTitleAgain()
@@ -483,6 +580,21 @@ void TestBrowser::visibleShowsTheLoadedPage()
     // The status page's table, its non-ASCII degree sign decoded.
     QVERIFY2(browser.shownText().contains(QStringLiteral("47 \u00b0C")), qPrintable(browser.shownText()));
     QVERIFY(browser.shownText().contains(QStringLiteral("Fan speed")));
+}
+
+void TestBrowser::visibleShowsThatItIsLoading()
+{
+    ConsoleSimulator sim(kSimAddress, {QStringLiteral("--slow"), QStringLiteral("1500")});
+    QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+    BrowserControl browser(BrowserControl::Kind::Visible, nullptr);
+    QSignalSpy finished(&browser, &BrowserControl::navigationFinished);
+    const QString url = sim.url(QStringLiteral("/log.html"));
+    browser.Navigate(url);
+    QVERIFY(sim.waitForRequest(QStringLiteral("GET /log.html")));
+    QVERIFY(browser.isLoading());
+    QCOMPARE(browser.shownText(), QStringLiteral("Loading the page\nWaiting for the console to answer.\nAddress: %1").arg(url));
+    QVERIFY(waitForLoad(finished).ok);
+    QVERIFY2(browser.shownText().contains(QStringLiteral("Dashboard log")), qPrintable(browser.shownText()));
 }
 
 VR_TEST_MAIN(TestBrowser)

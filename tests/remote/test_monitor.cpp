@@ -1,6 +1,7 @@
 // The connection monitor as a user meets it: "Connect" on the remote, against a simulated
 // console on a loopback address of its own, and the status line, the command labels and the
-// console's address below them following what the console answers.
+// console's address below them following what the console answers, also when the console
+// goes away while the line reads "Connected".
 //
 // The cases that need a private network namespace (a console that is switched off, one whose
 // echo carries other data, a user whom the system lets send no echo) run in a second process:
@@ -25,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -32,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -139,6 +143,45 @@ void closeEverything()
     windows.unregisterAll();
 }
 
+// A stand-in for the FTP window: what matters here is that the monitor closes it by its name.
+void registerFtpStandIn()
+{
+    WindowRegistry::instance().registerWindow(QStringLiteral("xbox_ftp"), [] {
+        auto* ftp = new QWidget;
+        ftp->setObjectName(QStringLiteral("xbox_ftp"));
+        return ftp;
+    });
+}
+
+// What the status line read at every poll, and the longest time between two polls: a window
+// held by a blocking call polls not at all meanwhile.
+class PollRecord final : public QObject {
+public:
+    explicit PollRecord(RemoteWindow* window)
+    {
+        m_clock.start();
+        connect(window->TmrWait4Connection, &Timer::timeout, this, [this, window] {
+            lines << window->LblConnectionStatus->caption();
+            const qint64 now = m_clock.elapsed();
+            if (m_last >= 0)
+                longestGapMs = std::max(longestGapMs, now - m_last);
+            m_last = now;
+        });
+    }
+
+    QStringList lines;
+    qint64 longestGapMs = 0;
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+};
+
+int statusRequests(const ConsoleSimulator& console)
+{
+    return int(console.requestLog().count(QStringLiteral("GET /status.html")));
+}
+
 // The page as the dashboard serves it right now, asked for by the test itself.
 bool dashboardServes(const QString& address)
 {
@@ -235,6 +278,37 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
     }
 
+    // Connected, then the console stops answering echoes while its dashboard still serves the
+    // status page: the background check's echo finds it gone. That echo waits its full 500 ms
+    // for no answer, off the window's thread: the window polls on as ever meanwhile.
+    void echoStopsWhileConnected()
+    {
+        RecordingMessages messages;
+        const QString address = QStringLiteral("127.0.0.57");
+        ConsoleSimulator simulator(address);
+        QVERIFY(simulator.start());
+        registerFtpStandIn();
+        m_remote.open(address);
+        m_remote.clickConnect();
+        QTRY_COMPARE(m_remote.status(), kConnected);
+        QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
+        QPointer<QWidget> ftp = WindowRegistry::instance().find(QStringLiteral("xbox_ftp"));
+        QVERIFY(ftp);
+
+        PollRecord polls(m_remote.window);
+        QFile ignore(QStringLiteral("/proc/sys/net/ipv4/icmp_echo_ignore_all"));
+        QVERIFY2(ignore.open(QIODevice::WriteOnly) && ignore.write("1") == 1, qPrintable(ignore.errorString()));
+        ignore.close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_remote.status(), kNotConnected, 10000);
+        m_remote.verifyShows(false);
+        QVERIFY(!m_remote.window->EchoOk);
+        QTRY_VERIFY(!ftp);
+        QVERIFY(messages.shown.isEmpty());
+        // Status requests went on all the while, and found the page.
+        QVERIFY(statusRequests(simulator) >= 2);
+        QVERIFY2(polls.longestGapMs < 500, qPrintable(QString::number(polls.longestGapMs)));
+    }
+
     // A host answers, but with other data than the remote sent: it is not the console.
     void echoWithOtherData()
     {
@@ -255,7 +329,7 @@ private Q_SLOTS:
 };
 
 // The monitor against simulated consoles on 127.0.0.50 to 127.0.0.58, and the namespace
-// cases driven from here.
+// cases driven from here (127.0.0.57 is used only inside a namespace).
 class MonitorTest : public QObject {
     Q_OBJECT
 
@@ -437,6 +511,89 @@ private Q_SLOTS:
         QVERIFY(m_remote.window->XboxControl->requestedUrl().isEmpty());
     }
 
+    // The status page however the dashboard sends it: in UTF-16, with a byte order mark or a
+    // charset named, chunked, or without a length.
+    void connectsHoweverThePageIsSent_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("UTF-16 with a byte order mark, no charset named")
+            << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16"), QStringLiteral("--charset"), QStringLiteral("none")};
+        QTest::newRow("charset=utf-16 with a byte order mark")
+            << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16"), QStringLiteral("--charset"), QStringLiteral("utf-16")};
+        QTest::newRow("charset=utf-16be, no byte order mark")
+            << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-16-be"), QStringLiteral("--charset"), QStringLiteral("utf-16be")};
+        QTest::newRow("chunked") << QStringList{QStringLiteral("--framing"), QStringLiteral("chunked")};
+        QTest::newRow("no length") << QStringList{QStringLiteral("--framing"), QStringLiteral("none")};
+    }
+
+    void connectsHoweverThePageIsSent()
+    {
+        QFETCH(QStringList, options);
+        needPort80();
+        const QString address = QStringLiteral("127.0.0.52");
+        const auto simulator = console(address, options);
+        QVERIFY(simulator);
+        connectTo(address);
+        m_remote.verifyShows(true);
+    }
+
+    // While "Connected" shows, the remote checks again every few seconds, in the background,
+    // and the line never flickers. When the console goes, "Not Connected" follows within 10 s
+    // with all that a failed check brings: the commands disabled, the address hidden, the FTP
+    // window closed. As after any failed check, only "Connect" brings "Connected" back.
+    void noticesWhenTheConsoleGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the dashboard stops") << QStringLiteral("stops");
+        QTest::newRow("the dashboard hangs") << QStringLiteral("hangs");
+        QTest::newRow("another page instead of the status page") << QStringLiteral("other title");
+    }
+
+    void noticesWhenTheConsoleGoes()
+    {
+        QFETCH(QString, how);
+        needPort80();
+        RecordingMessages messages;
+        const QString address = QStringLiteral("127.0.0.55");
+        auto simulator = console(address);
+        QVERIFY(simulator);
+        registerFtpStandIn();
+        connectTo(address);
+        QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
+        QPointer<QWidget> ftp = WindowRegistry::instance().find(QStringLiteral("xbox_ftp"));
+        QVERIFY(ftp);
+
+        PollRecord polls(m_remote.window);
+        QTRY_VERIFY_WITH_TIMEOUT(statusRequests(*simulator) >= 2, 10000);
+        m_remote.waitPolls(3);
+        QCOMPARE(polls.lines, QStringList(polls.lines.size(), kConnected));
+        m_remote.verifyShows(true);
+        QVERIFY(ftp);
+
+        simulator.reset();
+        if (how == QLatin1String("hangs"))
+            simulator = console(address, {QStringLiteral("--no-answer")});
+        else if (how == QLatin1String("other title"))
+            simulator = console(address, {QStringLiteral("--status-title"), QStringLiteral("Vimbra dashboard - Settings")});
+        QVERIFY(how == QLatin1String("stops") || simulator);
+        QElapsedTimer gone;
+        gone.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_remote.status(), kNotConnected, 10000);
+        qInfo("%s: \"Not Connected\" %lld ms after the console went", QTest::currentDataTag(), gone.elapsed());
+        m_remote.verifyShows(false);
+        QVERIFY(!m_remote.window->EchoOk);
+        QTRY_VERIFY(!ftp);
+        QVERIFY(messages.shown.isEmpty());
+
+        simulator.reset();
+        simulator = console(address);
+        QVERIFY(simulator);
+        m_remote.waitPolls(5);
+        QCOMPARE(m_remote.status(), kNotConnected);
+        m_remote.clickConnect();
+        QTRY_COMPARE(m_remote.status(), kConnected);
+    }
+
     // The reboot command takes the console away; once it is back, "Connect" finds it again.
     void rebootAndReconnect()
     {
@@ -469,12 +626,7 @@ private Q_SLOTS:
         const auto simulator = console(address);
         QVERIFY(simulator);
         WindowRegistry& windows = WindowRegistry::instance();
-        // A stand-in: what matters here is that the monitor closes the window by its name.
-        windows.registerWindow(QStringLiteral("xbox_ftp"), [] {
-            auto* ftp = new QWidget;
-            ftp->setObjectName(QStringLiteral("xbox_ftp"));
-            return ftp;
-        });
+        registerFtpStandIn();
         connectTo(address);
         RemoteWindow* window = m_remote.window;
 
@@ -516,6 +668,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--silent")}
             << QStringList{QStringLiteral("consoleSwitchedOff"), QStringLiteral("echoWithOtherData"),
                            QStringLiteral("noRoute")};
+        QTest::newRow("console stops answering echoes") << QStringList{} << QStringList{QStringLiteral("echoStopsWhileConnected")};
     }
 
     void inNamespace()

@@ -62,22 +62,27 @@ public:
     bool pixelMismatch = false;
 };
 
-// The ticks of a whole animation with exact twip arithmetic.
+// The ticks of a whole animation with exact twip arithmetic, as the panel's design gives them:
+// an expansion from 270 passes 370, 470, ... and reaches 3670 on its 34th tick, which stops the
+// timer, marks the panel expanded and lowers it once more to 3570; a collapse from 3570 takes 33
+// ticks and ends at 270.
 QList<Tick> expansion()
 {
     QList<Tick> ticks;
-    for (int h = kCollapsed + 100; h <= kExpanded; h += 100)
+    for (int h : {370, 470, 570, 670, 770, 870, 970, 1070, 1170, 1270, 1370, 1470, 1570, 1670, 1770, 1870, 1970,
+                  2070, 2170, 2270, 2370, 2470, 2570, 2670, 2770, 2870, 2970, 3070, 3170, 3270, 3370, 3470, 3570})
         ticks.append({h, 0, true});
-    ticks.append({kExpanded, 1, false}); // 3670 seen, stopped, then lowered once in the same tick
+    ticks.append({3570, 1, false});
     return ticks;
 }
 
 QList<Tick> collapse()
 {
     QList<Tick> ticks;
-    for (int h = kExpanded - 100; h >= 370; h -= 100)
+    for (int h : {3470, 3370, 3270, 3170, 3070, 2970, 2870, 2770, 2670, 2570, 2470, 2370, 2270, 2170, 2070, 1970,
+                  1870, 1770, 1670, 1570, 1470, 1370, 1270, 1170, 1070, 970, 870, 770, 670, 570, 470, 370})
         ticks.append({h, 1, true});
-    ticks.append({kCollapsed, 0, false});
+    ticks.append({270, 0, false});
     return ticks;
 }
 
@@ -167,8 +172,10 @@ void TestPanel::expandsAndCollapsesInExactSteps()
     auto log = std::make_unique<TickLog>(remote);
     QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!remote->TmrExpand->isEnabled(), 10000);
+    QCOMPARE(log->ticks.size(), 34);
     QCOMPARE(log->ticks, expansion());
     QVERIFY(!log->pixelMismatch);
+    QCOMPARE(remote->height(), 238); // 3570 twips at 15 twips a pixel
     QCOMPARE(remote->BtnDown->picture(), remote->BtnDown2->picture());
     QVERIFY(remote->LblOpenTray->isVisibleTo(remote));
     QVERIFY(remote->LblPower->geometry().translated(remote->PicShutdown->pos()).bottom() < remote->height());
@@ -176,10 +183,11 @@ void TestPanel::expandsAndCollapsesInExactSteps()
     log = std::make_unique<TickLog>(remote);
     QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!remote->TmrExpand->isEnabled(), 10000);
+    QCOMPARE(log->ticks.size(), 33);
     QCOMPARE(log->ticks, collapse());
     QVERIFY(!log->pixelMismatch);
     QCOMPARE(remote->BtnDown->picture(), remote->BtnDown1->picture());
-    QCOMPARE(remote->height(), twipsToPixels(kCollapsed));
+    QCOMPARE(remote->height(), 18); // 270 twips
 }
 
 void TestPanel::secondClickDuringGrowthDoesNotReverse()

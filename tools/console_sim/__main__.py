@@ -99,6 +99,21 @@ def build_parser(ftp_side):
                            help="answer every request after MS milliseconds")
     misbehave.add_argument("--huge-page", type=float, default=0, metavar="MIB",
                            help="status page body of MIB MiB, streamed")
+    misbehave.add_argument("--gzip-bomb", type=int, default=0, metavar="MIB",
+                           help="status page gzip-compressed with MIB MiB of spaces after it")
+    misbehave.add_argument("--framing", choices=("length", "chunked", "none"), default="length",
+                           help="how every answer's end is told: Content-Length (default), "
+                                "chunked (HTTP/1.1), or none (the connection closes)")
+    misbehave.add_argument("--trickle", type=int, default=0, metavar="MS",
+                           help="send each page in ten pieces, MS milliseconds apart")
+    misbehave.add_argument("--stall", action="store_true",
+                           help="send half of each page, then nothing more, the connection open")
+    misbehave.add_argument("--encoding", default="utf-8", metavar="CODEC",
+                           help="encode every page with this Python codec (utf-16 writes a byte "
+                                "order mark; utf-16-le does not)")
+    misbehave.add_argument("--charset", default="utf-8", metavar="NAME",
+                           help="the charset the Content-Type header names (default utf-8; "
+                                "none: no charset named)")
     how = misbehave.add_mutually_exclusive_group()
     how.add_argument("--no-answer", action="store_true",
                      help="accept connections and read requests, never answer")
@@ -109,6 +124,8 @@ def build_parser(ftp_side):
                      help="/status.html answers 302 to /status2.html, which is the status page")
     how.add_argument("--redirect-loop", action="store_true",
                      help="/status.html and /status2.html redirect to each other")
+    how.add_argument("--redirect-to", metavar="HOST[:PORT]",
+                     help="every page answers 302 to the same path on HOST[:PORT]")
     misbehave.add_argument("--reboot-seconds", type=float, default=0, metavar="N",
                            help="after /reboot.html refuse connections for N seconds "
                                 "(HTTP and FTP), then serve again")
@@ -256,8 +273,14 @@ def main(argv):
     if not args.ftp:
         ftp_side = None
     check_address(args)
-    if args.slow < 0 or args.huge_page < 0 or args.reboot_seconds < 0 or args.max_seconds < 0:
-        fail("--slow, --huge-page, --reboot-seconds and --max-seconds cannot be negative")
+    if (args.slow < 0 or args.huge_page < 0 or args.reboot_seconds < 0 or args.max_seconds < 0
+            or args.trickle < 0 or args.gzip_bomb < 0):
+        fail("--slow, --huge-page, --gzip-bomb, --trickle, --reboot-seconds and --max-seconds "
+             "cannot be negative")
+    try:
+        "".encode(args.encoding)
+    except LookupError:
+        fail(f"--encoding: no codec named {args.encoding!r}")
 
     try:
         log = RequestLog(args.request_log)

@@ -12,6 +12,7 @@ import struct
 import sys
 import threading
 import traceback
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from socketserver import TCPServer
 from urllib.parse import urlsplit
@@ -97,14 +98,18 @@ class _Handler(BaseHTTPRequestHandler):
             return
 
         path = urlsplit(self.path).path
-        if args.server_error:
+        if args.redirect_to:
+            self._redirect_to(f"http://{args.redirect_to}{self.path}", with_body)
+        elif args.server_error:
             self._send(500, pages.error_page(500, "Internal Server Error"), with_body)
         elif path == "/status.html" and (args.redirect or args.redirect_loop):
             self._redirect("/status2.html", with_body)
         elif path == "/status2.html" and args.redirect_loop:
             self._redirect("/status.html", with_body)
         elif path == "/status.html" or (path == "/status2.html" and args.redirect):
-            if args.huge_page:
+            if args.gzip_bomb:
+                self._send_gzip_bomb(with_body)
+            elif args.huge_page:
                 self._send_huge_status(with_body)
             else:
                 self._send(200, pages.status_page(side.status_title, side.address), with_body)
@@ -118,23 +123,66 @@ class _Handler(BaseHTTPRequestHandler):
             self._send(404, pages.error_page(404, "Not Found"), with_body)
 
     def _headers(self, code, length, extra=()):
+        """The status line and headers; `length` is the body's size, None when it is not known."""
+        framing = self.server.side.args.framing
+        if framing == "chunked":
+            # Chunked framing is HTTP/1.1's; the dashboard's own answers are HTTP/1.0.
+            self.protocol_version = "HTTP/1.1"
         self.send_response(code)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(length))
+        self.send_header("Content-Type", self.server.side.content_type())
+        if framing == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif framing == "length" and length is not None:
+            self.send_header("Content-Length", str(length))
         self.send_header("Connection", "close")
         for name, value in extra:
             self.send_header(name, value)
         self.end_headers()
 
+    def _write(self, piece):
+        """One piece of the body, framed as the answer's headers said."""
+        if not piece:
+            return
+        if self.server.side.args.framing == "chunked":
+            self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+        else:
+            self.wfile.write(piece)
+
+    def _end_body(self):
+        if self.server.side.args.framing == "chunked":
+            self.wfile.write(b"0\r\n\r\n")
+
     def _send(self, code, body, with_body, extra=()):
+        side = self.server.side
+        args = side.args
+        body = side.encode_page(body)
         self._headers(code, len(body), extra)
-        if with_body:
-            self.wfile.write(body)
+        if not with_body:
+            return
+        if args.stall:
+            # Half the page, then silence with the connection open.
+            self._write(body[:len(body) // 2])
+            self.wfile.flush()
+            self._hold()
+            return
+        if args.trickle:
+            # The page in ten pieces, one every `trickle` milliseconds: a slow link.
+            step = max(1, -(-len(body) // 10))
+            for at in range(0, len(body), step):
+                if at and side.stopping.wait(args.trickle / 1000.0):
+                    return
+                self._write(body[at:at + step])
+                self.wfile.flush()
+        else:
+            self._write(body)
+        self._end_body()
 
     def _redirect(self, target, with_body):
         side = self.server.side
         host = side.address if side.port == 80 else f"{side.address}:{side.port}"
-        location = f"http://{host}{target}"
+        self._redirect_to(f"http://{host}{target}", with_body)
+
+    def _redirect_to(self, location, with_body):
         body = pages.error_page(302, "Found").replace(
             b"</h1>", f"</h1>\n<p><a href=\"{html.escape(location)}\">here</a></p>".encode(), 1)
         self._send(302, body, with_body, extra=[("Location", location)])
@@ -150,15 +198,33 @@ class _Handler(BaseHTTPRequestHandler):
         # Streamed in chunks so that a page of hundreds of MiB costs the simulator nothing.
         line = b"<p>" + b"status " * 8 + b"</p>\n"
         chunk = line * (_CHUNK // len(line))
-        self.wfile.write(head)
+        self._write(head)
         left = total - len(head) - len(tail)
         while left > 0:
             if side.stopping.is_set():
                 return
             piece = chunk if left >= len(chunk) else b" " * left
-            self.wfile.write(piece)
+            self._write(piece)
             left -= len(piece)
-        self.wfile.write(tail)
+        self._write(tail)
+        self._end_body()
+
+    def _send_gzip_bomb(self, with_body):
+        """The status page gzip-compressed, followed by so many spaces that it unpacks to the size
+        asked for while only a thousandth of that crosses the network."""
+        side = self.server.side
+        self._headers(200, None, extra=[("Content-Encoding", "gzip")])
+        if not with_body:
+            return
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        self._write(packer.compress(pages.status_head(side.status_title)))
+        spaces = b" " * (1024 * 1024)
+        for _ in range(int(side.args.gzip_bomb)):
+            if side.stopping.is_set():
+                return
+            self._write(packer.compress(spaces))
+        self._write(packer.compress(b"</body>\n</html>\n") + packer.flush())
+        self._end_body()
 
     def _hold(self):
         """Keeps the connection open without answering until the client or the simulator ends it."""
@@ -227,6 +293,18 @@ class HttpSide:
     def close(self):
         self.stopping.set()
         self.stop_listening()
+
+    def content_type(self):
+        charset = self.args.charset
+        return "text/html" if charset == "none" else f"text/html; charset={charset}"
+
+    def encode_page(self, body):
+        """A page (built as UTF-8) in the encoding asked for; its UTF-8 meta tag goes with it."""
+        codec = self.args.encoding
+        if codec.replace("-", "").replace("_", "").lower() == "utf8":
+            return body
+        text = body.decode("utf-8").replace('<meta charset="utf-8">\n', "")
+        return text.encode(codec)
 
     def command_done(self, path):
         if self._on_command is not None:

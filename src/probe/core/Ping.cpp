@@ -72,6 +72,29 @@ bool NetStartup(EchoFailure* why)
     return true;
 }
 
+namespace {
+
+// Sends the echo on `socket` and fills the record from the reply that answers it, if one came.
+// Gives why no echo went out: None once it was sent, answered or not.
+EchoFailure sendEcho(IcmpEcho& socket, std::uint32_t destination, const QString& request, EchoReplyRecord& record)
+{
+    const IcmpEcho::Reply reply = socket.send(destination, toCodePage(request), kEchoTimeoutMs);
+    if (!reply.received)
+        return reply.failure;
+
+    const std::size_t size = std::min<std::size_t>(reply.data.size(), EchoReplyRecord::kDataSize);
+    record.address = reply.address;
+    record.status = 0;
+    record.roundTripTime = reply.roundTripMs;
+    record.dataSize = std::uint16_t(size);
+    record.timeToLive = reply.timeToLive;
+    record.typeOfService = reply.typeOfService;
+    std::memcpy(record.data, reply.data.constData(), size);
+    return EchoFailure::None;
+}
+
+} // namespace
+
 EchoFailure EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record)
 {
     BlockingCall blocking;
@@ -89,20 +112,20 @@ EchoFailure EchoProbe(const QString& address, const QString& request, EchoReplyR
             return own.openFailure();
         socket = &own;
     }
+    return sendEcho(*socket, *destination, request, record);
+}
 
-    const IcmpEcho::Reply reply = socket->send(*destination, toCodePage(request), kEchoTimeoutMs);
-    if (!reply.received)
-        return reply.failure;
-
-    const std::size_t size = std::min<std::size_t>(reply.data.size(), EchoReplyRecord::kDataSize);
-    record.address = reply.address;
-    record.status = 0;
-    record.roundTripTime = reply.roundTripMs;
-    record.dataSize = std::uint16_t(size);
-    record.timeToLive = reply.timeToLive;
-    record.typeOfService = reply.typeOfService;
-    std::memcpy(record.data, reply.data.constData(), size);
-    return EchoFailure::None;
+QString EchoFromAnyThread(const QString& address, const QString& request)
+{
+    const std::optional<std::uint32_t> destination = parsedAddress(address);
+    if (!destination)
+        return {};
+    IcmpEcho socket = IcmpEcho::open();
+    if (!socket.isOpen())
+        return {};
+    EchoReplyRecord record{};
+    sendEcho(socket, *destination, request, record);
+    return record.dataText();
 }
 
 void NetCleanup()

@@ -60,6 +60,12 @@ bool NetStartup(EchoFailure* why = nullptr);
 // Shows nothing itself.
 EchoFailure EchoProbe(const QString& address, const QString& request, EchoReplyRecord& record);
 
+// The same echo for a caller on any thread (the background check of a connected remote): a
+// socket of its own, no blocking-call guard, no message. Gives the echoed text as
+// EchoReplyRecord::dataText reads it; empty when the address does not parse, no echo socket may
+// be opened or no reply came within the 500 ms.
+QString EchoFromAnyThread(const QString& address, const QString& request);
+
 // Releases what NetStartup opened; tells the user "Connection Error" when that fails, also
 // when nothing was open.
 void NetCleanup();

@@ -21,6 +21,38 @@ QByteArray charsetOf(const QByteArray& contentType)
     return {};
 }
 
+// The size of one code unit of the UTF-16 and UTF-32 encodings; 0 for every other.
+int unitSize(std::optional<QStringConverter::Encoding> encoding)
+{
+    if (!encoding)
+        return 0;
+    switch (*encoding) {
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        return 2;
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Decodes the whole page. The toolkit's decoders for UTF-16 and UTF-32 drop bytes at the end
+// that make no whole code unit; those count as one character that could not be read, as every
+// other decoding error does.
+QString decodeWith(QStringDecoder decoder, std::optional<QStringConverter::Encoding> encoding, QByteArrayView bytes,
+                   qsizetype bomSize = 0)
+{
+    QString text = decoder.decode(bytes);
+    const int unit = unitSize(encoding);
+    if (unit > 0 && (bytes.size() - bomSize) % unit != 0)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
 std::optional<QString> decodeStrictly(QStringDecoder decoder, const QByteArray& bytes)
 {
     if (!decoder.isValid())
@@ -31,18 +63,31 @@ std::optional<QString> decodeStrictly(QStringDecoder decoder, const QByteArray& 
     return text;
 }
 
-// The part of the page that can hold its title: everything before the body starts or the
-// head ends. A page without either is read whole.
-QByteArray headOf(const QByteArray& body)
+qsizetype bomSize(QStringConverter::Encoding encoding)
 {
-    const QByteArray lower = body.toLower();
+    switch (encoding) {
+    case QStringConverter::Utf8:
+        return 3;
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+// The part of the decoded page that can hold its title: everything before the body starts or
+// the head ends. A page without either is read whole.
+QString headOf(const QString& page)
+{
     qsizetype end = -1;
-    for (const char* marker : {"</head", "<body"}) {
-        const qsizetype at = lower.indexOf(marker);
+    for (QLatin1String marker : {QLatin1String("</head"), QLatin1String("<body")}) {
+        const qsizetype at = page.indexOf(marker, 0, Qt::CaseInsensitive);
         if (at >= 0 && (end < 0 || at < end))
             end = at;
     }
-    return end < 0 ? body : body.left(end);
+    return end < 0 ? page : page.left(end);
 }
 
 } // namespace
@@ -51,30 +96,43 @@ namespace PageTitle {
 
 QString decode(const QByteArray& body, const QByteArray& contentType)
 {
+    constexpr auto stateless = QStringConverter::Flag::Stateless;
+    // A byte order mark says the most: it outweighs whatever the answer or the page names.
+    if (const auto marked = QStringConverter::encodingForData(body))
+        return decodeWith(QStringDecoder(*marked, stateless), marked, body, bomSize(*marked));
+
     const QByteArray named = charsetOf(contentType);
     if (!named.isEmpty()) {
-        QStringDecoder decoder(named.constData(), QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(named.constData(), stateless);
         if (decoder.isValid())
-            return decoder.decode(body);
+            return decodeWith(std::move(decoder), QStringConverter::encodingForName(named.constData()), body);
     }
     // The toolkit takes a page that declares nothing for UTF-8, which a Latin-1 page is not.
+    // A page whose declaration could be read byte by byte is no UTF-16 or UTF-32 page, whatever
+    // it declares; it is read as the rest of this routine reads it.
     const auto declared = QStringConverter::encodingForHtml(body);
-    if (declared && *declared != QStringConverter::Utf8)
-        return QStringDecoder(*declared, QStringConverter::Flag::Stateless).decode(body);
+    if (declared && *declared != QStringConverter::Utf8 && unitSize(declared) == 0)
+        return QStringDecoder(*declared, stateless).decode(body);
     // Stateless: a page that ends inside a UTF-8 sequence is not UTF-8 (a stateful decoder
     // would keep the cut sequence back as if more were coming, and lose it).
-    if (const auto utf8 = decodeStrictly(QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless), body))
+    if (const auto utf8 = decodeStrictly(QStringDecoder(QStringConverter::Utf8, stateless), body))
         return *utf8;
     return QString::fromLatin1(body);
 }
 
 QString read(const QByteArray& body, const QByteArray& contentType)
 {
-    const QByteArray head = headOf(body);
-    if (!head.toLower().contains("<title"))
+    // Decoded first: the markup of a UTF-16 page is not to be found in its bytes.
+    return fromText(decode(body, contentType));
+}
+
+QString fromText(const QString& page)
+{
+    const QString head = headOf(page);
+    if (!head.contains(QLatin1String("<title"), Qt::CaseInsensitive))
         return {};
     QTextDocument document;
-    document.setHtml(decode(head, contentType));
+    document.setHtml(head);
     QString title = document.metaInformation(QTextDocument::DocumentTitle);
     title.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
     return title;
