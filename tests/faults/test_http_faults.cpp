@@ -47,6 +47,17 @@ void writeAddress(const QString& address)
     QVERIFY(settings.Close());
 }
 
+// The remote as a user has it before "Connect": shown and unrolled by its expand button.
+void openUnrolledRemote(RemoteWindow*& remote)
+{
+    remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(remote);
+    remote->show();
+    QVERIFY(QTest::qWaitForWindowExposed(remote));
+    QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
+    QTRY_VERIFY(!remote->TmrExpand->isEnabled());
+}
+
 } // namespace
 
 class TestHttpFaults : public QObject {
@@ -98,12 +109,9 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
     ConsoleSimulator sim(kAddress, switches);
     QVERIFY(sim.start());
 
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    RemoteWindow* remote = nullptr;
+    openUnrolledRemote(remote);
     QVERIFY(remote);
-    remote->show();
-    QVERIFY(QTest::qWaitForWindowExposed(remote));
-    QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
-    QTRY_VERIFY(!remote->TmrExpand->isEnabled());
     auto* connect = remote->findChild<Label*>(QStringLiteral("LblConnect"));
     auto* ftp = remote->findChild<Label*>(QStringLiteral("LblStartFTP"));
 
@@ -200,8 +208,12 @@ void TestHttpFaults::logPageThatKeepsArrivingIsShown()
     // Meanwhile the window says that the page is on its way.
     QVERIFY(log->WebBrowser->isLoading());
     QVERIFY2(log->WebBrowser->shownText().contains(QStringLiteral("Loading the page")), qPrintable(log->WebBrowser->shownText()));
-    const QString shot = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("log-window-loading.png"));
-    QVERIFY(log->grab().save(shot));
+    const QDir shots(QStringLiteral(QT_TESTCASE_BUILDDIR));
+    QVERIFY(log->grab().save(shots.filePath(QStringLiteral("log-window-loading.png"))));
+    // ... and, once pieces have come, how much of it.
+    QTRY_VERIFY_WITH_TIMEOUT(log->WebBrowser->shownText().contains(QStringLiteral("KiB received so far.")), 10000);
+    QVERIFY(log->WebBrowser->isLoading());
+    QVERIFY(log->grab().save(shots.filePath(QStringLiteral("log-window-loading-received.png"))));
 
     QTRY_VERIFY_WITH_TIMEOUT(!log->WebBrowser->isLoading(), 40000);
     QVERIFY2(log->WebBrowser->failure().isEmpty(), qPrintable(log->WebBrowser->failure()));
@@ -235,12 +247,9 @@ void TestHttpFaults::requestsStayOnTheConsole()
     ConsoleSimulator foreign(foreignAddress, foreignArgs);
     QVERIFY(foreign.start());
 
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    RemoteWindow* remote = nullptr;
+    openUnrolledRemote(remote);
     QVERIFY(remote);
-    remote->show();
-    QVERIFY(QTest::qWaitForWindowExposed(remote));
-    QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
-    QTRY_VERIFY(!remote->TmrExpand->isEnabled());
 
     // The status check: a failed load, so "Not Connected" stays.
     QSignalSpy statusLoaded(remote->XboxControl, &BrowserControl::navigationFinished);
@@ -264,6 +273,8 @@ void TestHttpFaults::requestsStayOnTheConsole()
              qPrintable(log->WebBrowser->shownText()));
     QVERIFY2(log->WebBrowser->shownText().contains(QStringLiteral("http://%1/log.html").arg(redirectTo)),
              qPrintable(log->WebBrowser->shownText()));
+    const QString shot = QStringLiteral("log-window-sent-elsewhere-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(log->grab().save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(shot)));
 
     // A tray command goes to the console, and no further.
     QSignalSpy trayLoaded(log->XboxControl, &BrowserControl::navigationFinished);

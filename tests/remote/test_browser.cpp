@@ -349,6 +349,9 @@ void TestBrowser::failuresGiveTheErrorTitle()
     QVERIFY(!browser.isLoading());
     QCOMPARE(finished.count(), 1);
     QVERIFY2(elsewhere.requestLog().isEmpty(), qPrintable(elsewhere.requestLog().join(QLatin1Char('\n'))));
+    // A loop is followed five times and then given up: the first request and five more.
+    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("redirect loop"))
+        QCOMPARE(getLines(sim.requestLog()).size(), 6);
 }
 
 void TestBrowser::addressOfEmptySettingsFails()

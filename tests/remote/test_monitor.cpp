@@ -299,7 +299,10 @@ private Q_SLOTS:
         QFile ignore(QStringLiteral("/proc/sys/net/ipv4/icmp_echo_ignore_all"));
         QVERIFY2(ignore.open(QIODevice::WriteOnly) && ignore.write("1") == 1, qPrintable(ignore.errorString()));
         ignore.close();
+        QElapsedTimer gone;
+        gone.start();
         QTRY_COMPARE_WITH_TIMEOUT(m_remote.status(), kNotConnected, 10000);
+        qInfo("\"Not Connected\" %lld ms after the console stopped answering echoes", gone.elapsed());
         m_remote.verifyShows(false);
         QVERIFY(!m_remote.window->EchoOk);
         QTRY_VERIFY(!ftp);
@@ -709,6 +712,10 @@ private Q_SLOTS:
         const QString output = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
         QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+        for (const QString& line : output.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("QINFO")))
+                qInfo("%s", qPrintable(line));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // The console simulator as the program's tests see it: the pages a console serves, the ways it
-// misbehaves on request, what it records, and that it never outlives the test that started it.
+// misbehaves on request (framing, encodings, redirects elsewhere, pages that trickle, stall or
+// unpack a thousandfold), what it records, and that it never outlives the test that started it.
 
 #include "support/ConsoleSimulator.h"
 
@@ -7,7 +8,10 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStringDecoder>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -40,6 +44,56 @@ QString titleOf(const QByteArray& body) {
   return title.match(QString::fromUtf8(body)).captured(1);
 }
 
+// The answer's bytes exactly as the simulator sends them (head, then body as framed), read until
+// the simulator closes the connection or `waitMs` have passed.
+struct RawAnswer {
+  QByteArray head;
+  QByteArray body;
+  bool closed = false;
+};
+
+RawAnswer rawGet(const ConsoleSimulator& sim, const QString& path, int waitMs = 10000) {
+  QTcpSocket socket;
+  socket.connectToHost(sim.address(), sim.httpPort());
+  if (!socket.waitForConnected(5000))
+    return {};
+  socket.write("GET " + path.toLatin1() + " HTTP/1.1\r\nHost: " + sim.address().toLatin1() +
+               "\r\nConnection: close\r\n\r\n");
+  QByteArray all;
+  QElapsedTimer clock;
+  clock.start();
+  bool closed = false;
+  while (!clock.hasExpired(waitMs)) {
+    if (socket.waitForReadyRead(100))
+      all += socket.readAll();
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+      all += socket.readAll();
+      closed = true;
+      break;
+    }
+  }
+  const qsizetype end = all.indexOf("\r\n\r\n");
+  if (end < 0)
+    return {all, {}, closed};
+  return {all.left(end + 2), all.mid(end + 4), closed};
+}
+
+// A chunked body put back together; empty when the framing is broken.
+QByteArray dechunked(QByteArray framed) {
+  QByteArray body;
+  for (;;) {
+    const qsizetype lineEnd = framed.indexOf("\r\n");
+    bool ok = false;
+    const qsizetype size = framed.left(lineEnd).toLongLong(&ok, 16);
+    if (lineEnd < 0 || !ok || framed.size() < lineEnd + 2 + size + 2)
+      return {};
+    if (size == 0)
+      return framed.mid(lineEnd + 2) == "\r\n" ? body : QByteArray();
+    body += framed.mid(lineEnd + 2, size);
+    framed.remove(0, lineEnd + 2 + size + 2);
+  }
+}
+
 // Ports chosen by the system, so the tests also run without the right to bind port 80.
 QStringList withFreePort(QStringList args) {
   return QStringList{QStringLiteral("--http-port"), QStringLiteral("0")} + args;
@@ -57,6 +111,10 @@ private slots:
   void failures_data();
   void failures();
   void hugeStatusPageArrivesWhole();
+  void answersAsAsked_data();
+  void answersAsAsked();
+  void trickledPageArrivesWhole();
+  void stalledPageStopsHalfway();
   void rebootRefusesConnectionsThenServesAgain();
   void headersAreRecordedOnlyWhenAsked();
   void clearedLogKeepsRecording();
@@ -172,6 +230,105 @@ void TestConsoleSimulator::hugeStatusPageArrivesWhole() {
   QCOMPARE(answer.body.size(), 3 * 1024 * 1024);
   QCOMPARE(titleOf(answer.body.left(300)), QStringLiteral("Vimbra dashboard - Status"));
   QVERIFY(answer.body.endsWith("</html>\n"));
+}
+
+void TestConsoleSimulator::answersAsAsked_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QByteArray>("statusLine");
+  QTest::addColumn<QByteArrayList>("inHead");
+  QTest::addColumn<QByteArrayList>("notInHead");
+
+  const QByteArray length = "Content-Length: ";
+  const QByteArray chunked = "Transfer-Encoding: chunked";
+  QTest::newRow("stated length") << QStringList{} << "/log.html" << QByteArray("HTTP/1.0 200 OK")
+                                 << QByteArrayList{length} << QByteArrayList{chunked};
+  QTest::newRow("chunked") << QStringList{"--framing", "chunked"} << "/log.html"
+                           << QByteArray("HTTP/1.1 200 OK") << QByteArrayList{chunked, "Connection: close"}
+                           << QByteArrayList{length};
+  QTest::newRow("no length") << QStringList{"--framing", "none"} << "/status.html"
+                             << QByteArray("HTTP/1.0 200 OK") << QByteArrayList{}
+                             << QByteArrayList{length, chunked};
+  QTest::newRow("UTF-16, no charset named")
+      << QStringList{"--encoding", "utf-16", "--charset", "none"} << "/status.html"
+      << QByteArray("HTTP/1.0 200 OK") << QByteArrayList{"Content-Type: text/html\r\n"} << QByteArrayList{};
+  QTest::newRow("UTF-16BE, charset named")
+      << QStringList{"--encoding", "utf-16-be", "--charset", "utf-16be"} << "/log.html"
+      << QByteArray("HTTP/1.0 200 OK") << QByteArrayList{"Content-Type: text/html; charset=utf-16be\r\n"}
+      << QByteArrayList{};
+  QTest::newRow("redirect to another host")
+      << QStringList{"--redirect-to", "127.0.0.9:8080"} << "/log.html?x=1" << QByteArray("HTTP/1.0 302 Found")
+      << QByteArrayList{"Location: http://127.0.0.9:8080/log.html?x=1\r\n"} << QByteArrayList{};
+  QTest::newRow("gzip bomb") << QStringList{"--gzip-bomb", "16"} << "/status.html"
+                             << QByteArray("HTTP/1.0 200 OK") << QByteArrayList{"Content-Encoding: gzip\r\n"}
+                             << QByteArrayList{length};
+}
+
+void TestConsoleSimulator::answersAsAsked() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, path);
+  QFETCH(QByteArray, statusLine);
+  QFETCH(QByteArrayList, inHead);
+  QFETCH(QByteArrayList, notInHead);
+
+  const QString address = ConsoleSimulator::unusedAddress();
+  ConsoleSimulator plain(address, withFreePort({}));
+  QVERIFY(plain.start());
+  ConsoleSimulator sim(address, withFreePort(args));
+  QVERIFY(sim.start());
+  const RawAnswer expected = rawGet(plain, path);
+  const RawAnswer answer = rawGet(sim, path);
+  QVERIFY(answer.closed);
+  QVERIFY2(answer.head.startsWith(statusLine + "\r\n"), answer.head.constData());
+  for (const QByteArray& header : inHead)
+    QVERIFY2(answer.head.contains(header), answer.head.constData());
+  for (const QByteArray& header : notInHead)
+    QVERIFY2(!answer.head.contains(header), answer.head.constData());
+
+  const QString tag = QString::fromLatin1(QTest::currentDataTag());
+  if (tag == QLatin1String("chunked")) {
+    QCOMPARE(dechunked(answer.body), expected.body);
+  } else if (tag.startsWith(QLatin1String("UTF-16"))) {
+    // The same page, its UTF-8 meta tag left out, in UTF-16 (with a byte order mark when no
+    // charset says which).
+    const bool bom = tag.contains(QLatin1String("no charset"));
+    QCOMPARE(answer.body.startsWith("\xFF\xFE"), bom);
+    QStringDecoder decode(bom ? QStringConverter::Utf16 : QStringConverter::Utf16BE);
+    QCOMPARE(QString(decode(answer.body)),
+             QString::fromUtf8(expected.body).remove(QStringLiteral("<meta charset=\"utf-8\">\n")));
+  } else if (tag == QLatin1String("gzip bomb")) {
+    // 16 MiB of spaces after the page, packed into a few kilobytes.
+    QVERIFY(answer.body.startsWith("\x1f\x8b"));
+    QVERIFY2(answer.body.size() < 64 * 1024, QByteArray::number(answer.body.size()).constData());
+  } else if (tag.startsWith(QLatin1String("redirect"))) {
+    QVERIFY(answer.body.contains("302 Found"));
+  } else {
+    QCOMPARE(answer.body, expected.body);
+  }
+}
+
+void TestConsoleSimulator::trickledPageArrivesWhole() {
+  const QString address = ConsoleSimulator::unusedAddress();
+  ConsoleSimulator plain(address, withFreePort({}));
+  QVERIFY(plain.start());
+  ConsoleSimulator sim(address, withFreePort({"--trickle", "100", "--framing", "none"}));
+  QVERIFY(sim.start());
+  const RawAnswer answer = rawGet(sim, QStringLiteral("/log.html"));
+  QVERIFY(answer.closed);
+  QCOMPARE(answer.body, rawGet(plain, QStringLiteral("/log.html")).body);
+}
+
+void TestConsoleSimulator::stalledPageStopsHalfway() {
+  const QString address = ConsoleSimulator::unusedAddress();
+  ConsoleSimulator plain(address, withFreePort({}));
+  QVERIFY(plain.start());
+  ConsoleSimulator sim(address, withFreePort({"--stall"}));
+  QVERIFY(sim.start());
+  const QByteArray whole = rawGet(plain, QStringLiteral("/log.html")).body;
+  const RawAnswer answer = rawGet(sim, QStringLiteral("/log.html"), 1500);
+  QVERIFY(!answer.closed);
+  QVERIFY2(answer.head.contains("Content-Length: " + QByteArray::number(whole.size())), answer.head.constData());
+  QCOMPARE(answer.body, whole.left(whole.size() / 2));
 }
 
 void TestConsoleSimulator::rebootRefusesConnectionsThenServesAgain() {

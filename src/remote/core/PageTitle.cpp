@@ -40,15 +40,19 @@ int unitSize(std::optional<QStringConverter::Encoding> encoding)
     }
 }
 
-// Decodes the whole page. The toolkit's decoders for UTF-16 and UTF-32 drop bytes at the end
-// that make no whole code unit; those count as one character that could not be read, as every
-// other decoding error does.
-QString decodeWith(QStringDecoder decoder, std::optional<QStringConverter::Encoding> encoding, QByteArrayView bytes,
-                   qsizetype bomSize = 0)
+// Decodes the whole page. Bytes that make no character count as one character that could not
+// be read, as every other decoding error does, where the decoder would drop them without a
+// trace: at the end, bytes that make no whole UTF-16 or UTF-32 code unit (the toolkit's
+// decoders drop them or not, depending on the encoding), and bytes of which a decoder (of a
+// stateful encoding such as UTF-7) makes nothing at all.
+QString decodeWith(QStringDecoder decoder, QByteArrayView bytes)
 {
-    QString text = decoder.decode(bytes);
-    const int unit = unitSize(encoding);
-    if (unit > 0 && (bytes.size() - bomSize) % unit != 0)
+    // Some of the system's decoders have no name to give.
+    const char* name = decoder.name();
+    const int unit = name ? unitSize(QStringConverter::encodingForName(name)) : 0;
+    const qsizetype cut = unit > 0 ? bytes.size() % unit : 0;
+    QString text = decoder.decode(bytes.first(bytes.size() - cut));
+    if (cut > 0 || (text.isEmpty() && !bytes.isEmpty()))
         text += QChar(QChar::ReplacementCharacter);
     return text;
 }
@@ -65,16 +69,7 @@ std::optional<QString> decodeStrictly(QStringDecoder decoder, const QByteArray& 
 
 qsizetype bomSize(QStringConverter::Encoding encoding)
 {
-    switch (encoding) {
-    case QStringConverter::Utf8:
-        return 3;
-    case QStringConverter::Utf32:
-    case QStringConverter::Utf32LE:
-    case QStringConverter::Utf32BE:
-        return 4;
-    default:
-        return 2;
-    }
+    return encoding == QStringConverter::Utf8 ? 3 : unitSize(encoding);
 }
 
 // The part of the decoded page that can hold its title: everything before the body starts or
@@ -98,14 +93,16 @@ QString decode(const QByteArray& body, const QByteArray& contentType)
 {
     constexpr auto stateless = QStringConverter::Flag::Stateless;
     // A byte order mark says the most: it outweighs whatever the answer or the page names.
+    // The mark is taken off here, so that one more after it is a character of the page.
     if (const auto marked = QStringConverter::encodingForData(body))
-        return decodeWith(QStringDecoder(*marked, stateless), marked, body, bomSize(*marked));
+        return decodeWith(QStringDecoder(*marked, stateless | QStringConverter::Flag::ConvertInitialBom),
+                          QByteArrayView(body).sliced(bomSize(*marked)));
 
     const QByteArray named = charsetOf(contentType);
     if (!named.isEmpty()) {
         QStringDecoder decoder(named.constData(), stateless);
         if (decoder.isValid())
-            return decodeWith(std::move(decoder), QStringConverter::encodingForName(named.constData()), body);
+            return decodeWith(std::move(decoder), body);
     }
     // The toolkit takes a page that declares nothing for UTF-8, which a Latin-1 page is not.
     // A page whose declaration could be read byte by byte is no UTF-16 or UTF-32 page, whatever

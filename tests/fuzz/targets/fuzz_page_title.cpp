@@ -22,16 +22,15 @@ namespace {
 struct Mark {
     QByteArray bytes;
     QStringConverter::Encoding encoding;
-    int unit; // bytes per code unit; 1 for UTF-8
 };
 
 // The byte order marks, the longer first where one begins another.
 const Mark kMarks[] = {
-    {QByteArray("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE, 4},
-    {QByteArray("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE, 4},
-    {QByteArray("\xEF\xBB\xBF"), QStringConverter::Utf8, 1},
-    {QByteArray("\xFE\xFF"), QStringConverter::Utf16BE, 2},
-    {QByteArray("\xFF\xFE"), QStringConverter::Utf16LE, 2},
+    {QByteArray("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+    {QByteArray("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+    {QByteArray("\xEF\xBB\xBF"), QStringConverter::Utf8},
+    {QByteArray("\xFE\xFF"), QStringConverter::Utf16BE},
+    {QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
 };
 
 int unitOf(std::optional<QStringConverter::Encoding> encoding)
@@ -52,11 +51,15 @@ int unitOf(std::optional<QStringConverter::Encoding> encoding)
     }
 }
 
-// `bytes` decoded whole; a cut code unit at the end is one unreadable character.
-QString decodedWhole(QStringDecoder decoder, QByteArrayView bytes, int unit)
+// `bytes` decoded whole; a cut code unit at the end, or bytes that give no character at all,
+// are one unreadable character.
+QString decodedWhole(QStringDecoder decoder, QByteArrayView bytes)
 {
-    QString text = decoder.decode(bytes);
-    if (bytes.size() % unit != 0)
+    const char* name = decoder.name();
+    const int unit = name ? unitOf(QStringConverter::encodingForName(name)) : 1;
+    const qsizetype whole = bytes.size() / unit * unit;
+    QString text = decoder.decode(bytes.first(whole));
+    if (whole < bytes.size() || (text.isEmpty() && !bytes.isEmpty()))
         text += QChar(QChar::ReplacementCharacter);
     return text;
 }
@@ -69,7 +72,7 @@ QString referenceDecoding(const QByteArray& body, const QByteArray& contentType)
         // The mark is taken off here, so a second one after it is a character of the text.
         if (body.startsWith(mark.bytes))
             return decodedWhole(QStringDecoder(mark.encoding, stateless | QStringConverter::Flag::ConvertInitialBom),
-                                QByteArrayView(body).sliced(mark.bytes.size()), mark.unit);
+                                QByteArrayView(body).sliced(mark.bytes.size()));
     }
     for (const QByteArray& rawPart : contentType.split(';')) {
         const QByteArray part = rawPart.trimmed();
@@ -82,7 +85,7 @@ QString referenceDecoding(const QByteArray& body, const QByteArray& contentType)
             break;
         QStringDecoder decoder(name.constData(), stateless);
         if (decoder.isValid())
-            return decodedWhole(std::move(decoder), body, unitOf(QStringConverter::encodingForName(name.constData())));
+            return decodedWhole(std::move(decoder), body);
         break;
     }
     const auto declared = QStringConverter::encodingForHtml(body);
