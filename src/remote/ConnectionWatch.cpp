@@ -1,5 +1,6 @@
 #include "remote/ConnectionWatch.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Timer.h"
 #include "probe/core/BackgroundEcho.h"
 #include "remote/BrowserControl.h"
@@ -15,7 +16,9 @@ ConnectionWatch::ConnectionWatch(QWidget* window)
 {
     m_page->setObjectName(QStringLiteral("ConnectionWatchPage"));
     m_page->setSilenceLimit(kPageSilenceMs);
+    // Never seen, so nothing to assistive technology either, as the window's own hidden browser.
     m_page->hide();
+    Accessibility::setRole(m_page, Accessibility::Role::Decoration);
     connect(m_timer, &Timer::timeout, this, &ConnectionWatch::check);
     connect(m_echo, &BackgroundEcho::answered, this, &ConnectionWatch::echoAnswered);
     connect(m_page, &BrowserControl::navigationFinished, this, &ConnectionWatch::pageLoaded);
