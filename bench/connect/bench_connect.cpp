@@ -21,6 +21,7 @@
 #include "settings/core/SettingsRecord.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ struct Run {
 bool measureOnce(Run& run)
 {
     WindowRegistry& windows = WindowRegistry::instance();
-    auto* window = qobject_cast<RemoteWindow*>(windows.load(QStringLiteral("vimbra_remote")));
+    auto* window = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     if (!window)
         return false;
     window->show();
@@ -106,7 +107,7 @@ bool measureOnce(Run& run)
     const qint64 click = clock.nsecsElapsed();
     QTest::mouseClick(window->findChild<Label*>(QStringLiteral("LblConnect")), Qt::LeftButton);
     const bool ok = QTest::qWaitFor([&] { return connected >= 0; }, 5000) && probeEnd >= 0 && pageLoaded >= 0;
-    windows.close(QStringLiteral("vimbra_remote"));
+    windows.close(ProgramWindows::kRemote);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!ok)
         return false;
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_connect: the simulated console did not start on %s:80\n", qPrintable(consoleAddress));
         return 1;
     }
-    WindowRegistry::instance().registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+    WindowRegistry::instance().registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
 
     const double echo = echoRoundTrip();
     if (echo < 0) {

@@ -10,9 +10,9 @@
 void registerProgramWindows()
 {
     WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
-    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-    windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
-    windows.registerWindow(QStringLiteral("xbox_ftp"), [] { return new FtpWindow; });
-    windows.registerWindow(QStringLiteral("Skin"), [] { return new SkinWindow; });
+    windows.registerWindow(ProgramWindows::kConnection, [] { return new ConnectionWindow; });
+    windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
+    windows.registerWindow(ProgramWindows::kLog, [] { return new LogWindow; });
+    windows.registerWindow(ProgramWindows::kFtp, [] { return new FtpWindow; });
+    windows.registerWindow(ProgramWindows::kSkinChooser, [] { return new SkinWindow; });
 }

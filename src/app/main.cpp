@@ -42,10 +42,10 @@ int main(int argc, char* argv[])
 
     registerProgramWindows();
     WindowRegistry& windows = WindowRegistry::instance();
-    auto* configuration = qobject_cast<ConnectionWindow*>(windows.load(QStringLiteral("connection")));
+    auto* configuration = qobject_cast<ConnectionWindow*>(windows.load(ProgramWindows::kConnection));
     QObject::connect(configuration, &ConnectionWindow::cancelled, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&windows] {
-        if (!windows.find(QStringLiteral("vimbra_remote")) && !windows.find(QStringLiteral("connection")))
+        if (!windows.find(ProgramWindows::kRemote) && !windows.find(ProgramWindows::kConnection))
             QApplication::quit();
     }, Qt::QueuedConnection);
     configuration->show();

@@ -11,16 +11,14 @@
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
-#include "platform/core/PasswordStore.h"
 #include "platform/Picture.h"
 #include "platform/PictureBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/core/Volumes.h"
 #include "platform/WindowRegistry.h"
-#include "remote/RemoteWindow.h"
+#include "settings/core/ConsoleSettings.h"
 #include "settings/core/SettingsFile.h"
-#include "settings/core/SettingsRecord.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -59,7 +57,7 @@ FtpWindow::FtpWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("xbox_ftp"));
+    setObjectName(ProgramWindows::kFtp.name);
     setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: FTP"));
     // The window is laid out for this font: the copy buttons' captions just fit it.
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -169,15 +167,15 @@ void FtpWindow::connectHandlers()
     connect(cmdPut, &QPushButton::clicked, this, &FtpWindow::cmdPut_Click);
 }
 
-RemoteWindow* FtpWindow::remoteWindow()
+RemoteControls* FtpWindow::remoteWindow()
 {
-    return WindowRegistry::instance().find<RemoteWindow>(QStringLiteral("vimbra_remote"));
+    return WindowRegistry::instance().find(ProgramWindows::kRemote);
 }
 
 void FtpWindow::Form_Load()
 {
     LoadIP();
-    if (RemoteWindow* remote = remoteWindow())
+    if (RemoteControls* remote = remoteWindow())
         remote->startPanelToggle();
     Connected = false;
     closeHandles();
@@ -205,18 +203,13 @@ void FtpWindow::LoadIP()
 {
     SettingsFile file(AppPaths::settingsFile());
     file.Open();
-    const QString o1 = file.ReadText(SettingsRecords::Octet1);
-    const QString o2 = file.ReadText(SettingsRecords::Octet2);
-    const QString o3 = file.ReadText(SettingsRecords::Octet3);
-    const QString o4 = file.ReadText(SettingsRecords::Octet4);
-    UserName = file.ReadText(SettingsRecords::UserName);
-    const QString earlierPassword = file.ReadText(SettingsRecords::Password);
+    const ConsoleSettings::Address address = ConsoleSettings::readAddress(file);
+    const ConsoleSettings::Login login = ConsoleSettings::readLogin(file);
     file.Close();
-    ServerAddress = SettingsRecord::consoleAddress(o1, o2, o3, o4);
+    UserName = login.UserName;
+    ServerAddress = address.text();
     m_paths = ServerPaths(ServerAddress, QString());
-    // An earlier version kept the password in record 6; since then it lives in the
-    // credential store.
-    Password = earlierPassword.isEmpty() ? PasswordStore::Load() : earlierPassword;
+    Password = login.password();
 }
 
 void FtpWindow::ErrorOut(quint32 code, const QString& label)
@@ -343,7 +336,7 @@ void FtpWindow::Form_Unload()
     ClearFields();
     SetTransferButtons(false);
     closeHandles();
-    if (RemoteWindow* remote = remoteWindow()) {
+    if (RemoteControls* remote = remoteWindow()) {
         remote->FtpOn->setCaption(QStringLiteral("No"));
         remote->startPanelToggle();
     }

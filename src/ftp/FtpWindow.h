@@ -21,7 +21,7 @@ class QGroupBox;
 class QMenu;
 class QPushButton;
 class RemoteTree;
-class RemoteWindow;
+class RemoteControls;
 class Timer;
 
 // The FTP window: copies single files between the PC and the console. It connects by itself a
@@ -132,7 +132,7 @@ private:
     // Names for assistive technology, the Tab order and the keys (FtpWindowKeyboard.cpp).
     void setUpKeyboard();
     void prepareTree();
-    static RemoteWindow* remoteWindow();
+    static RemoteControls* remoteWindow();
 
     // The FTP operations on the window's handles. Each notes its last error in m_lastError;
     // while there is no connection handle each fails with "not connected" (6), as a call on a

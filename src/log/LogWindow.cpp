@@ -7,9 +7,7 @@
 #include "platform/WindowRegistry.h"
 #include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
-#include "remote/RemoteWindow.h"
-#include "settings/core/SettingsFile.h"
-#include "settings/core/SettingsRecord.h"
+#include "settings/core/ConsoleSettings.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -20,7 +18,7 @@
 LogWindow::LogWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("xbox_status"));
+    setObjectName(ProgramWindows::kLog.name);
     setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: Vimbra Log"));
     setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
 
@@ -47,14 +45,12 @@ LogWindow::~LogWindow() = default;
 
 void LogWindow::LoadIP()
 {
-    SettingsFile file(AppPaths::settingsFile());
-    file.Open();
-    Octet1 = file.ReadText(SettingsRecords::Octet1);
-    Octet2 = file.ReadText(SettingsRecords::Octet2);
-    Octet3 = file.ReadText(SettingsRecords::Octet3);
-    Octet4 = file.ReadText(SettingsRecords::Octet4);
-    file.Close();
-    ConsoleAddress = SettingsRecord::consoleAddress(Octet1, Octet2, Octet3, Octet4);
+    const ConsoleSettings::Address address = ConsoleSettings::readAddress(AppPaths::settingsFile());
+    Octet1 = address.Octet1;
+    Octet2 = address.Octet2;
+    Octet3 = address.Octet3;
+    Octet4 = address.Octet4;
+    ConsoleAddress = address.text();
 }
 
 void LogWindow::Form_Load()
@@ -65,11 +61,11 @@ void LogWindow::Form_Load()
 
 void LogWindow::Form_Unload()
 {
-    auto* remote = WindowRegistry::instance().find<RemoteWindow>(QStringLiteral("vimbra_remote"));
+    RemoteControls* remote = WindowRegistry::instance().find(ProgramWindows::kRemote);
     if (!remote)
         return;
     remote->FtpOn->setCaption(QStringLiteral("No"));
-    if (remote->heightTwips() == RemoteWindow::kCollapsedTwips)
+    if (remote->heightTwips() == RemoteControls::kCollapsedTwips)
         remote->startPanelToggle();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowAccess.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,8 +12,9 @@ class BrowserControl;
 // commands: for those the window is loaded without being shown. Loading it (shown or not)
 // reads the console's address from the settings file and starts loading the log page;
 // closing it tells the remote that no companion window is open any more and unrolls a
-// collapsed remote again.
-class LogWindow : public QWidget {
+// collapsed remote again. XboxControl is declared in LogControls (platform/WindowAccess.h),
+// which is what the remote reaches here.
+class LogWindow : public QWidget, public LogControls {
     Q_OBJECT
 public:
     explicit LogWindow(QWidget* parent = nullptr);
@@ -26,7 +29,6 @@ public:
 
     // Controls.
     BrowserControl* WebBrowser;
-    BrowserControl* XboxControl;
 
     void LoadIP();
 

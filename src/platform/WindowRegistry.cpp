@@ -29,26 +29,21 @@ WindowRegistry& WindowRegistry::instance()
     return registry;
 }
 
-void WindowRegistry::registerWindow(const QString& name, Factory factory)
-{
-    m_factories.insert(name, std::move(factory));
-}
-
 void WindowRegistry::unregisterAll()
 {
     m_factories.clear();
     m_open.clear();
 }
 
-QWidget* WindowRegistry::find(const QString& name) const
+QWidget* WindowRegistry::findWidget(const QString& name) const
 {
     const auto it = m_open.constFind(name);
     return it == m_open.cend() ? nullptr : it->data();
 }
 
-QWidget* WindowRegistry::load(const QString& name)
+QWidget* WindowRegistry::loadWidget(const QString& name)
 {
-    if (QWidget* open = find(name))
+    if (QWidget* open = findWidget(name))
         return open;
     const auto factory = m_factories.constFind(name);
     if (factory == m_factories.cend())
@@ -65,13 +60,13 @@ QWidget* WindowRegistry::load(const QString& name)
 
 void WindowRegistry::hide(const QString& name)
 {
-    if (QWidget* window = load(name))
+    if (QWidget* window = loadWidget(name))
         window->hide();
 }
 
 void WindowRegistry::show(const QString& name)
 {
-    if (QWidget* window = load(name)) {
+    if (QWidget* window = loadWidget(name)) {
         window->show();
         window->raise();
         window->activateWindow();
@@ -80,7 +75,7 @@ void WindowRegistry::show(const QString& name)
 
 void WindowRegistry::close(const QString& name)
 {
-    if (QWidget* window = find(name))
+    if (QWidget* window = findWidget(name))
         window->close();
 }
 

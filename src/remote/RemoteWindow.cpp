@@ -10,6 +10,7 @@
 #include "remote/BrowserControl.h"
 #include "remote/ConnectionWatch.h"
 #include "settings/core/SettingsFile.h"
+#include "settings/core/ConsoleSettings.h"
 #include "settings/core/SettingsRecord.h"
 
 #include <QCloseEvent>
@@ -38,7 +39,7 @@ RemoteWindow::RemoteWindow(QWidget* parent)
     : PictureBox(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setObjectName(QStringLiteral("vimbra_remote"));
+    setObjectName(ProgramWindows::kRemote.name);
     setWindowTitle(QStringLiteral("Vimbra Remote"));
     setAccessibleName(QStringLiteral("Vimbra Remote"));
     setBackColour(kWindowGrey);
@@ -190,10 +191,11 @@ void RemoteWindow::LoadIP()
 {
     SettingsFile file(AppPaths::settingsFile());
     file.Open();
-    Octet1 = file.ReadText(SettingsRecords::Octet1);
-    Octet2 = file.ReadText(SettingsRecords::Octet2);
-    Octet3 = file.ReadText(SettingsRecords::Octet3);
-    Octet4 = file.ReadText(SettingsRecords::Octet4);
+    const ConsoleSettings::Address address = ConsoleSettings::readAddress(file);
+    Octet1 = address.Octet1;
+    Octet2 = address.Octet2;
+    Octet3 = address.Octet3;
+    Octet4 = address.Octet4;
     SkinName = file.ReadText(SettingsRecords::SkinName);
     TextColourName = file.ReadText(SettingsRecords::TextColourName);
     file.Close();
@@ -204,7 +206,7 @@ void RemoteWindow::LoadIP()
 void RemoteWindow::Form_Load()
 {
     LoadIP();
-    ConsoleAddress = SettingsRecord::consoleAddress(Octet1, Octet2, Octet3, Octet4);
+    ConsoleAddress = ConsoleSettings::Address{Octet1, Octet2, Octet3, Octet4}.text();
     LoadSkin();
     IP_Status->setCaption(ConsoleAddress);
     KeepOnTop = true;
@@ -222,8 +224,10 @@ void RemoteWindow::closeEvent(QCloseEvent* event)
     // Every other window closes first, in this order, each running its own closing step
     // (the skin chooser stores the text colour on the way).
     WindowRegistry& windows = WindowRegistry::instance();
-    for (const char* name : {"connection", "xbox_ftp", "xbox_status", "Skin"})
-        windows.close(QLatin1String(name));
+    windows.close(ProgramWindows::kConnection);
+    windows.close(ProgramWindows::kFtp);
+    windows.close(ProgramWindows::kLog);
+    windows.close(ProgramWindows::kSkinChooser);
     event->accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PictureBox.h"
+#include "platform/WindowAccess.h"
 
 #include <QList>
 #include <QString>
@@ -17,20 +18,20 @@ class Timer;
 // above other windows while nothing else needs the front.
 //
 // The window's own background picture is the skin's main picture (this class is the picture
-// box that shows it). Companion windows reach its controls by name (findChild) and its
-// panel through startPanelToggle() and heightTwips().
+// box that shows it). Companion windows reach what RemoteControls (platform/WindowAccess.h)
+// holds: the title and status labels, FtpOn, the skin's picture boxes, the height and the
+// panel toggle; those controls are declared there and created here.
 //
 // The keyboard and assistive technology reach the same buttons as the pointer does: the
 // buttons are push buttons named by their captions, and Tab, Enter and Space work them
 // (RemoteWindowAccessibility.cpp, RemoteWindowKeyboard.cpp).
-class RemoteWindow : public PictureBox {
+class RemoteWindow : public PictureBox, public RemoteControls {
     Q_OBJECT
 public:
     explicit RemoteWindow(QWidget* parent = nullptr);
     ~RemoteWindow() override;
 
     static constexpr int kWidthTwips = 2805;
-    static constexpr int kCollapsedTwips = 270;
 
     // Fields, as the window is designed.
     QString Octet1, Octet2, Octet3, Octet4;
@@ -44,40 +45,23 @@ public:
     bool KeepOnTop = false;
     qint16 ExpandState = 0;
 
-    // Controls.
+    // Controls (those other windows reach are RemoteControls').
     Label* LblVShadow;
-    Label* v;
     PictureBox* BtnDown;
     PictureBox* BtnClose;
-    PictureBox* PicConnect;
     Label* LblConnect;
     Label* LblConnectShadow;
-    Label* LblConnectionStatus;
-    PictureBox* PicOpenTray;
     Label* LblOpenTray;
-    PictureBox* PicCloseTray;
     Label* LblCloseTray;
-    PictureBox* PicReboot;
     Label* LblReboot;
-    PictureBox* PicShutdown;
     Label* LblPower;
-    PictureBox* PicViewLog;
     Label* LblViewLog;
-    PictureBox* PicStartFTP;
     Label* LblStartFTP;
-    PictureBox* PicSkin;
     Label* LblSkin;
     BrowserControl* XboxControl;
     Label* IP_Status;
-    Label* FtpOn;
     PictureBox* BtnDown1;
     PictureBox* BtnDown2;
-    PictureBox* PicButtonOn;
-    PictureBox* PicButtonOff;
-    PictureBox* PicConnectOn;
-    PictureBox* PicConnectOff;
-    PictureBox* PicMiniButtonOn;
-    PictureBox* PicMiniButtonOff;
     Timer* TmrWait4Connection;
     Timer* TmrTestIP;
     Timer* TmrOnTop;
@@ -85,11 +69,13 @@ public:
 
     // The window's height in twips, kept exactly so the panel's 100-twip steps add up
     // whatever the pixel rounding.
-    int heightTwips() const { return m_heightTwips; }
+    int heightTwips() const override { return m_heightTwips; }
     void setHeightTwips(int twips);
 
     // Starts a panel toggle: the direction follows ExpandState at each tick.
-    void startPanelToggle();
+    void startPanelToggle() override;
+
+    PictureBox* widget() override { return this; }
 
     // Routines.
     void LoadIP();

@@ -12,12 +12,9 @@ namespace {
 void sendThroughLogWindow(const QString& url)
 {
     WindowRegistry& windows = WindowRegistry::instance();
-    windows.close(QStringLiteral("xbox_status"));
-    QWidget* log = windows.load(QStringLiteral("xbox_status"));
-    if (!log)
-        return;
-    if (auto* browser = log->findChild<BrowserControl*>(QStringLiteral("XboxControl")))
-        browser->Navigate(url);
+    windows.close(ProgramWindows::kLog);
+    if (LogControls* log = windows.load(ProgramWindows::kLog))
+        log->XboxControl->Navigate(url);
 }
 
 } // namespace

@@ -16,10 +16,10 @@ void RemoteWindow::LblSkin_Click()
     PicSkin->takePicture(*PicMiniButtonOff);
     KeepOnTop = false;
     FtpOn->setCaption(QStringLiteral("Yes"));
-    windows.hide(QStringLiteral("Skin"));
-    windows.load(QStringLiteral("Skin"));
+    windows.hide(ProgramWindows::kSkinChooser);
+    windows.load(ProgramWindows::kSkinChooser);
     PicSkin->takePicture(*PicMiniButtonOff);
-    windows.show(QStringLiteral("Skin"));
+    windows.show(ProgramWindows::kSkinChooser);
 }
 
 void RemoteWindow::LblStartFTP_Click()
@@ -27,10 +27,10 @@ void RemoteWindow::LblStartFTP_Click()
     WindowRegistry& windows = WindowRegistry::instance();
     KeepOnTop = false;
     FtpOn->setCaption(QStringLiteral("Yes"));
-    windows.hide(QStringLiteral("xbox_ftp"));
-    windows.load(QStringLiteral("xbox_ftp"));
+    windows.hide(ProgramWindows::kFtp);
+    windows.load(ProgramWindows::kFtp);
     PicStartFTP->takePicture(*PicMiniButtonOff);
-    windows.show(QStringLiteral("xbox_ftp"));
+    windows.show(ProgramWindows::kFtp);
 }
 
 void RemoteWindow::LblViewLog_Click()
@@ -40,6 +40,6 @@ void RemoteWindow::LblViewLog_Click()
     FtpOn->setCaption(QStringLiteral("Yes"));
     startPanelToggle();
     PicViewLog->takePicture(*PicMiniButtonOff);
-    windows.load(QStringLiteral("xbox_status"));
-    windows.show(QStringLiteral("xbox_status"));
+    windows.load(ProgramWindows::kLog);
+    windows.show(ProgramWindows::kLog);
 }

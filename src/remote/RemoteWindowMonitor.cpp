@@ -74,7 +74,7 @@ void RemoteWindow::TmrWait4Connection_Timer()
         disableIfEnabled(LblViewLog);
         IP_Status->hide();
         if (FtpOn->caption() == QLatin1String("Yes"))
-            WindowRegistry::instance().close(QStringLiteral("xbox_ftp"));
+            WindowRegistry::instance().close(ProgramWindows::kFtp);
         for (Label* command : {LblOpenTray, LblCloseTray, LblReboot, LblPower})
             disableIfEnabled(command);
     }

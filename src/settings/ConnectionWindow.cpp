@@ -6,10 +6,12 @@
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
 #include "platform/core/PasswordStore.h"
+#include "platform/PictureBox.h"
 #include "platform/PrimaryScreen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
+#include "settings/core/ConsoleSettings.h"
 #include "settings/core/SettingsFile.h"
 #include "settings/core/SettingsRecord.h"
 
@@ -63,7 +65,7 @@ QRadioButton* optionButton(const QString& name, const QString& caption, QWidget*
 ConnectionWindow::ConnectionWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("connection"));
+    setObjectName(ProgramWindows::kConnection.name);
     setWindowTitle(QStringLiteral("Vimbra Remote v2.0: Configuration"));
     setFixedSize(twipsToPixels(3600), twipsToPixels(2805));
     setAutoFillBackground(true);
@@ -170,19 +172,20 @@ void ConnectionWindow::LoadIP()
 {
     SettingsFile file(AppPaths::settingsFile());
     file.Open();
-    IP1->showText(file.ReadText(SettingsRecords::Octet1));
-    IP2->showText(file.ReadText(SettingsRecords::Octet2));
-    IP3->showText(file.ReadText(SettingsRecords::Octet3));
-    IP4->showText(file.ReadText(SettingsRecords::Octet4));
-    XboxUserName->setText(file.ReadText(SettingsRecords::UserName));
-    const QString earlierPassword = file.ReadText(SettingsRecords::Password);
+    const ConsoleSettings::Address address = ConsoleSettings::readAddress(file);
+    const ConsoleSettings::Login login = ConsoleSettings::readLogin(file);
     WindowsVersion = file.ReadInteger(SettingsRecords::WindowsVersion);
     file.Close();
-    XboxPassword->setText(earlierPassword);
+    IP1->showText(address.Octet1);
+    IP2->showText(address.Octet2);
+    IP3->showText(address.Octet3);
+    IP4->showText(address.Octet4);
+    XboxUserName->setText(login.UserName);
+    XboxPassword->setText(login.EarlierPassword);
     // The credential store answers over D-Bus and loads its client library on first use,
     // which costs a noticeable moment at start: the window paints first and fills the box
     // straight after (nothing can be typed meanwhile, as the read is a blocking call).
-    m_passwordInStore = earlierPassword.isEmpty();
+    m_passwordInStore = login.passwordInStore();
     if (m_passwordInStore && isVisible())
         QTimer::singleShot(0, this, &ConnectionWindow::loadStoredPassword);
 }
@@ -285,9 +288,10 @@ void ConnectionWindow::Connect_Click()
     m_accepted = true;
     close();
 
-    QWidget* remote = WindowRegistry::instance().load(QStringLiteral("vimbra_remote"));
-    if (!remote)
+    RemoteControls* controls = WindowRegistry::instance().load(ProgramWindows::kRemote);
+    if (!controls)
         return;
+    QWidget* remote = controls->widget();
     // The top right of the primary screen, now and whenever the screens change, so that a
     // screen unplugged under the remote never leaves it where nothing shows it.
     PrimaryScreen::keepPlaced(remote, [version = WindowsVersion](const QRect& screen, const QSize& window) {

@@ -1,72 +1,68 @@
 #include "skins/SkinApplier.h"
 
 #include "platform/PictureBox.h"
+#include "platform/WindowAccess.h"
 #include "skins/core/SkinFolder.h"
 
-#include <QWidget>
 #include <array>
 
 namespace SkinApplier {
 
 namespace {
 
-// A step either loads a file into a box (no box name meaning the window's own background)
-// or gives a face the picture its holder has at that moment.
+// A step either loads a file into a box (no box meaning the window's own background) or gives
+// a face the picture its holder has at that moment.
+using Box = PictureBox* RemoteControls::*;
 struct Step {
     enum Kind { Load, Take } kind;
-    QString source;     // file name for a load, holder's object name for a take
-    const char* target; // nullptr: the window's background
+    QString file; // for a load
+    Box holder;   // for a take
+    Box target;   // nullptr: the window's background
 };
 
 const std::array<Step, kStepCount>& steps()
 {
+    using R = RemoteControls;
     static const std::array<Step, kStepCount> table = {{
-        {Step::Load, SkinFolder::kMainPicture, nullptr},
-        {Step::Load, SkinFolder::kButtonOn, "PicButtonOn"},
-        {Step::Load, SkinFolder::kButtonOff, "PicButtonOff"},
-        {Step::Load, SkinFolder::kConnectOn, "PicConnectOn"},
-        {Step::Load, SkinFolder::kConnectOff, "PicConnectOff"},
-        {Step::Load, SkinFolder::kMiniButtonOn, "PicMiniButtonOn"},
-        {Step::Load, SkinFolder::kMiniButtonOff, "PicMiniButtonOff"},
-        {Step::Take, QStringLiteral("PicButtonOff"), "PicOpenTray"},
-        {Step::Take, QStringLiteral("PicButtonOff"), "PicCloseTray"},
-        {Step::Take, QStringLiteral("PicButtonOff"), "PicReboot"},
-        {Step::Take, QStringLiteral("PicButtonOff"), "PicShutdown"},
-        {Step::Take, QStringLiteral("PicConnectOff"), "PicConnect"},
-        {Step::Take, QStringLiteral("PicMiniButtonOff"), "PicViewLog"},
-        {Step::Take, QStringLiteral("PicMiniButtonOff"), "PicStartFTP"},
-        {Step::Take, QStringLiteral("PicMiniButtonOff"), "PicSkin"},
+        {Step::Load, SkinFolder::kMainPicture, nullptr, nullptr},
+        {Step::Load, SkinFolder::kButtonOn, nullptr, &R::PicButtonOn},
+        {Step::Load, SkinFolder::kButtonOff, nullptr, &R::PicButtonOff},
+        {Step::Load, SkinFolder::kConnectOn, nullptr, &R::PicConnectOn},
+        {Step::Load, SkinFolder::kConnectOff, nullptr, &R::PicConnectOff},
+        {Step::Load, SkinFolder::kMiniButtonOn, nullptr, &R::PicMiniButtonOn},
+        {Step::Load, SkinFolder::kMiniButtonOff, nullptr, &R::PicMiniButtonOff},
+        {Step::Take, {}, &R::PicButtonOff, &R::PicOpenTray},
+        {Step::Take, {}, &R::PicButtonOff, &R::PicCloseTray},
+        {Step::Take, {}, &R::PicButtonOff, &R::PicReboot},
+        {Step::Take, {}, &R::PicButtonOff, &R::PicShutdown},
+        {Step::Take, {}, &R::PicConnectOff, &R::PicConnect},
+        {Step::Take, {}, &R::PicMiniButtonOff, &R::PicViewLog},
+        {Step::Take, {}, &R::PicMiniButtonOff, &R::PicStartFTP},
+        {Step::Take, {}, &R::PicMiniButtonOff, &R::PicSkin},
     }};
     return table;
 }
 
-PictureBox* boxOf(QWidget* window, const char* name)
+PictureBox* boxOf(RemoteControls* window, Box box)
 {
     if (!window)
         return nullptr;
-    if (!name)
-        return qobject_cast<PictureBox*>(window);
-    return window->findChild<PictureBox*>(QLatin1String(name));
+    return box ? window->*box : window->widget();
 }
 
-PictureBox* boxOf(QWidget* window, const QString& name)
-{
-    return window ? window->findChild<PictureBox*>(name) : nullptr;
-}
-
-bool run(const Step& step, QWidget* window, const QString& folder)
+bool run(const Step& step, RemoteControls* window, const QString& folder)
 {
     PictureBox* target = boxOf(window, step.target);
     if (!target)
         return false;
     if (step.kind == Step::Take) {
-        const PictureBox* holder = boxOf(window, step.source);
+        const PictureBox* holder = boxOf(window, step.holder);
         if (!holder)
             return false;
         target->takePicture(*holder);
         return true;
     }
-    const QString path = SkinFolder::fileIn(folder, step.source);
+    const QString path = SkinFolder::fileIn(folder, step.file);
     if (path.isEmpty())
         return false;
     const Picture picture = Picture::load(path);
@@ -78,7 +74,7 @@ bool run(const Step& step, QWidget* window, const QString& folder)
 
 } // namespace
 
-Result apply(QWidget* mainWindow, const QString& folder, OnFailure onFailure)
+Result apply(RemoteControls* mainWindow, const QString& folder, OnFailure onFailure)
 {
     Result result;
     for (const Step& step : steps()) {

@@ -43,7 +43,7 @@ void setBackground(QWidget* widget, QPalette::ColorRole role, std::uint32_t bgr)
 SkinWindow::SkinWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Skin"));
+    setObjectName(ProgramWindows::kSkinChooser.name);
     setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: Skin"));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     setBackground(this, QPalette::Window, kBlack);
@@ -134,9 +134,9 @@ void SkinWindow::connectHandlers()
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 }
 
-QWidget* SkinWindow::mainWindow()
+RemoteControls* SkinWindow::mainWindow()
 {
-    return WindowRegistry::instance().find(QStringLiteral("vimbra_remote"));
+    return WindowRegistry::instance().find(ProgramWindows::kRemote);
 }
 
 bool SkinWindow::FileExists(const QString& path)
@@ -217,7 +217,7 @@ void SkinWindow::TmrSetTextColour_Timer()
         return;
     TextColour = chosen;
     // Only the title's colour is compared, so a steady choice repaints neither label.
-    QWidget* remote = mainWindow();
+    RemoteControls* remote = mainWindow();
     if (TextColourLabels::labelColour(remote) != *value)
         TextColourLabels::setLabelColour(remote, *value);
 }

@@ -9,6 +9,7 @@ class QComboBox;
 class QFrame;
 class QListWidget;
 class ReadmeBox;
+class RemoteControls;
 class Timer;
 
 // The skin chooser: lists the skins found in the skins folder beside the executable and
@@ -60,7 +61,7 @@ private:
     void buildControls();
     void connectHandlers();
     QString selectedSkin() const;
-    static QWidget* mainWindow();
+    static RemoteControls* mainWindow();
 
     bool m_unloaded = false;
 };

@@ -1,31 +1,29 @@
 #include "skins/TextColourLabels.h"
 
 #include "platform/Label.h"
+#include "platform/WindowAccess.h"
 #include "skins/core/TextColourTable.h"
-
-#include <QWidget>
 
 namespace TextColourLabels {
 
-void setLabelColour(QWidget* mainWindow, std::uint32_t value)
+void setLabelColour(RemoteControls* mainWindow, std::uint32_t value)
 {
     if (!mainWindow)
         return;
-    for (const char* name : {"v", "LblConnectionStatus"}) {
-        if (auto* label = mainWindow->findChild<Label*>(QLatin1String(name)))
+    for (Label* label : {mainWindow->v, mainWindow->LblConnectionStatus}) {
+        if (label)
             label->setForeColour(value);
     }
 }
 
-std::optional<std::uint32_t> labelColour(QWidget* mainWindow)
+std::optional<std::uint32_t> labelColour(RemoteControls* mainWindow)
 {
-    const auto* title = mainWindow ? mainWindow->findChild<Label*>(QStringLiteral("v")) : nullptr;
-    if (!title)
+    if (!mainWindow || !mainWindow->v)
         return std::nullopt;
-    return title->foreColour();
+    return mainWindow->v->foreColour();
 }
 
-void applyAtStartup(QWidget* mainWindow, const QString& name)
+void applyAtStartup(RemoteControls* mainWindow, const QString& name)
 {
     if (const auto value = TextColourTable::valueOf(name))
         setLabelColour(mainWindow, *value);

@@ -25,6 +25,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -50,7 +51,7 @@ void writeAddress(const QString& address)
 // The remote as a user has it before "Connect": shown and unrolled by its expand button.
 void openUnrolledRemote(RemoteWindow*& remote)
 {
-    remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
     QVERIFY(QTest::qWaitForWindowExposed(remote));
@@ -65,15 +66,11 @@ class TestHttpFaults : public QObject {
 private Q_SLOTS:
     void init()
     {
-        WindowRegistry::instance().registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        WindowRegistry::instance().registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+        registerProgramWindows();
     }
     void cleanup()
     {
-        for (const char* name : {"xbox_status", "vimbra_remote"})
-            WindowRegistry::instance().close(QLatin1String(name));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::instance().unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     void connectCheckAgainstAMisbehavingDashboard_data();
@@ -173,10 +170,10 @@ void TestHttpFaults::logWindowAgainstAMisbehavingDashboard()
     RecordingMessages messages;
     ConsoleSimulator sim(kLogAddress, switches);
     QVERIFY(sim.start());
-    auto* remote = WindowRegistry::instance().load(QStringLiteral("vimbra_remote"));
+    auto* remote = WindowRegistry::instance().load(ProgramWindows::kRemote);
     QVERIFY(remote);
 
-    auto* log = qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    auto* log = TestWindows::load<LogWindow>(ProgramWindows::kLog);
     QVERIFY(log);
     log->show();
     QVERIFY(QTest::qWaitForWindowExposed(log));
@@ -187,7 +184,7 @@ void TestHttpFaults::logWindowAgainstAMisbehavingDashboard()
     QVERIFY(!log->WebBrowser->shownText().trimmed().isEmpty());
     QVERIFY(messages.shown.isEmpty());
     log->close();
-    QTRY_VERIFY(!WindowRegistry::instance().find(QStringLiteral("xbox_status")));
+    QTRY_VERIFY(!WindowRegistry::instance().find(ProgramWindows::kLog));
 }
 
 void TestHttpFaults::logPageThatKeepsArrivingIsShown()
@@ -198,9 +195,9 @@ void TestHttpFaults::logPageThatKeepsArrivingIsShown()
     RecordingMessages messages;
     ConsoleSimulator sim(kLogAddress, {QStringLiteral("--trickle"), QStringLiteral("2200")});
     QVERIFY(sim.start());
-    QVERIFY(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    QVERIFY(WindowRegistry::instance().load(ProgramWindows::kRemote));
 
-    auto* log = qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    auto* log = TestWindows::load<LogWindow>(ProgramWindows::kLog);
     QVERIFY(log);
     log->show();
     QVERIFY(QTest::qWaitForWindowExposed(log));
@@ -263,7 +260,7 @@ void TestHttpFaults::requestsStayOnTheConsole()
     QVERIFY(!remote->findChild<Label*>(QStringLiteral("LblStartFTP"))->isEnabled());
 
     // The log window says where the page went, and that it was not followed.
-    auto* log = qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+    auto* log = TestWindows::load<LogWindow>(ProgramWindows::kLog);
     QVERIFY(log);
     log->show();
     QTRY_VERIFY_WITH_TIMEOUT(!log->WebBrowser->isLoading(), 20000);

@@ -22,6 +22,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -73,16 +74,11 @@ class TestSettingsFaults : public QObject {
 private Q_SLOTS:
     void init()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+        registerProgramWindows();
     }
     void cleanup()
     {
-        for (const char* name : {"vimbra_remote", "connection"})
-            WindowRegistry::instance().close(QLatin1String(name));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::instance().unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     void damagedFileIsReadAndRepairedByOk_data();
@@ -125,8 +121,8 @@ void TestSettingsFaults::damagedFileIsReadAndRepairedByOk()
     RecordingMessages messages;
     folder.writeSettingsBytes(bytes);
 
-    WindowRegistry::instance().show(QStringLiteral("connection"));
-    auto* window = WindowRegistry::instance().find<ConnectionWindow>(QStringLiteral("connection"));
+    WindowRegistry::instance().show(ProgramWindows::kConnection);
+    auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
     QVERIFY(window);
     QCOMPARE(box(window, "XboxUserName")->text(), shownUser);
     for (const auto& [name, text] : {std::pair{"IP1", "192"}, {"IP2", "168"}, {"IP3", "0"}, {"IP4", "10"}})
@@ -136,7 +132,7 @@ void TestSettingsFaults::damagedFileIsReadAndRepairedByOk()
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Connect")), Qt::LeftButton);
 
     QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(QLatin1String(" | "))));
-    QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+    QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
     const QByteArray after = folder.settingsBytes();
     SettingsFile file(folder.settingsFile());
     QVERIFY(file.Open());
@@ -187,8 +183,8 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     }
     const auto before = FaultChecks::snapshot(folder.path());
 
-    WindowRegistry::instance().show(QStringLiteral("connection"));
-    auto* window = WindowRegistry::instance().find<ConnectionWindow>(QStringLiteral("connection"));
+    WindowRegistry::instance().show(ProgramWindows::kConnection);
+    auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
     QVERIFY(window);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(box(window, "IP1")->text(), QString());
@@ -206,7 +202,7 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
                  QStringLiteral("The settings could not be stored in ") + path + QStringLiteral(": it is not a regular file."));
     QVERIFY(!messages.texts().first().contains(QLatin1String("Unwritable-Pw-5")));
     QVERIFY(window->isVisible());
-    QVERIFY(!WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+    QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kRemote));
     QCOMPARE(FaultChecks::snapshot(folder.path()), before);
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
@@ -217,7 +213,7 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
     // The remote itself starts with such a file, in its default skin and with address "...".
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     QCOMPARE(remote->ConsoleAddress, QStringLiteral("..."));
 }

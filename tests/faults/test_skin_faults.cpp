@@ -22,6 +22,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QBuffer>
 #include <QListWidget>
@@ -101,17 +102,11 @@ public:
             writeRecord(program.settingsFile(), record, QStringLiteral("value %1").arg(record));
         writeRecord(program.settingsFile(), SettingsRecords::SkinName, QStringLiteral("RV5"));
 
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        windows.registerWindow(QStringLiteral("Skin"), [] { return new SkinWindow; });
+        registerProgramWindows();
     }
     ~Hostile()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.close(QStringLiteral("Skin"));
-        windows.close(QStringLiteral("vimbra_remote"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     // Skins with a named pipe where a file should be: PipeMain (variant 4) in place of its main
@@ -193,11 +188,11 @@ void TestSkinFaults::chosenInTheChooser()
     QFETCH(QString, skin);
     QFETCH(int, variant);
     Hostile h;
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
-    WindowRegistry::instance().show(QStringLiteral("Skin"));
-    auto* chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+    WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
+    auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
     QVERIFY(chooser);
     const QByteArray settingsBefore = readBytes(h.program.settingsFile());
     const ProcessFigures before = ProcessFigures::now();
@@ -249,7 +244,7 @@ void TestSkinFaults::wornFromTheStart()
     Hostile h;
     writeRecord(h.program.settingsFile(), SettingsRecords::SkinName, skin);
     const QByteArray settingsBefore = readBytes(h.program.settingsFile());
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
     QVERIFY(QTest::qWaitForWindowExposed(remote));
@@ -274,11 +269,11 @@ void TestSkinFaults::chooserNeverReadsAPipe()
 {
     Hostile h;
     h.addPipeSkins();
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
-    WindowRegistry::instance().show(QStringLiteral("Skin"));
-    auto* chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+    WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
+    auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
     QVERIFY(chooser);
     QVERIFY(chooser->SkinBrowser->findItems(QStringLiteral("PipeMain"), Qt::MatchExactly).isEmpty());
     QCOMPARE(chooser->SkinBrowser->findItems(QStringLiteral("PipeButton"), Qt::MatchExactly).size(), 1);
@@ -320,7 +315,7 @@ void TestSkinFaults::wornFromTheStartPastAPipe()
     Hostile h;
     h.addPipeSkins();
     writeRecord(h.program.settingsFile(), SettingsRecords::SkinName, skin);
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
     QVERIFY(QTest::qWaitForWindowExposed(remote));

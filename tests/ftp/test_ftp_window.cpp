@@ -12,6 +12,7 @@
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QAction>
 #include <QDir>
@@ -460,9 +461,8 @@ void TestFtpWindow::passwordFromTheCredentialStore()
 void TestFtpWindow::opensAndClosesTheRemotesPanel()
 {
     FtpWindowRig rig(kAddress);
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-    auto* remote = qobject_cast<RemoteWindow*>(windows.load(QStringLiteral("vimbra_remote")));
+    registerProgramWindows();
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->FtpOn->setCaption(QStringLiteral("Yes")); // as the FTP label's launcher leaves it
     QVERIFY(!remote->TmrExpand->isEnabled());
@@ -479,8 +479,7 @@ void TestFtpWindow::opensAndClosesTheRemotesPanel()
     QTRY_COMPARE(remote->ExpandState, qint16(0));
     QCOMPARE(remote->heightTwips(), RemoteWindow::kCollapsedTwips);
 
-    windows.close(QStringLiteral("vimbra_remote"));
-    windows.unregisterAll();
+    TestWindows::closeAndForgetAll();
 }
 
 void TestFtpWindow::transferModeTicks()

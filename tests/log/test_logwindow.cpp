@@ -14,6 +14,7 @@
 #include "support/SettingsFixture.h"
 #include "support/PanelRig.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -48,7 +49,7 @@ private slots:
 private:
     LogWindow* loadLog() const
     {
-        return qobject_cast<LogWindow*>(WindowRegistry::instance().load(QStringLiteral("xbox_status")));
+        return TestWindows::load<LogWindow>(ProgramWindows::kLog);
     }
 
     std::unique_ptr<PanelRig> m_rig;
@@ -80,7 +81,7 @@ void TestLogWindow::loadingHiddenRequestsTheLogPageOnce()
 
     // Loading an open window again runs nothing again.
     QCOMPARE(loadLog(), log);
-    WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+    WindowRegistry::instance().show(ProgramWindows::kLog);
     QVERIFY(!log->WebBrowser->isLoading());
     QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));
 }
@@ -90,7 +91,7 @@ void TestLogWindow::showsTheLogPageCentred()
     LogWindow* log = loadLog();
     QVERIFY(log);
     QTRY_VERIFY(!log->WebBrowser->isLoading());
-    WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+    WindowRegistry::instance().show(ProgramWindows::kLog);
     QVERIFY(QTest::qWaitForWindowExposed(log));
 
     QCOMPARE(log->windowTitle(), QStringLiteral("RV5 Vimbra Remote v2.0: Vimbra Log"));
@@ -141,7 +142,7 @@ void TestLogWindow::closingStep()
     QFETCH(bool, userCloses);
     QFETCH(int, remoteHeightAfter);
 
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
     if (remoteExpanded) {
@@ -152,7 +153,7 @@ void TestLogWindow::closingStep()
     LogWindow* log = loadLog();
     QVERIFY(log);
     if (userCloses) {
-        WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+        WindowRegistry::instance().show(ProgramWindows::kLog);
         QVERIFY(QTest::qWaitForWindowExposed(log));
     }
     QSignalSpy ticks(remote->TmrExpand, &Timer::timeout);
@@ -165,7 +166,7 @@ void TestLogWindow::closingStep()
     QTRY_VERIFY(!remote->TmrExpand->isEnabled());
     QCOMPARE(remote->heightTwips(), remoteHeightAfter);
     QCOMPARE(ticks.isEmpty(), remoteExpanded);
-    QVERIFY(!WindowRegistry::instance().find(QStringLiteral("xbox_status")));
+    QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kLog));
 }
 
 void TestLogWindow::closingWithoutTheRemoteIsHarmless()

@@ -283,32 +283,33 @@ private Q_SLOTS:
 
     void registryKeepsOneInstanceAndForgetsOnClose()
     {
+        const ProgramWindow<QWidget> counting{QStringLiteral("counting")};
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("xbox_status"), [] { return new CountingWindow; });
+        windows.registerWindow(counting, [] { return new CountingWindow; });
         CountingWindow::created = CountingWindow::closed = 0;
 
-        windows.close(QStringLiteral("xbox_status")); // not open: nothing happens
+        windows.close(counting); // not open: nothing happens
         QCOMPARE(CountingWindow::closed, 0);
 
-        windows.hide(QStringLiteral("xbox_status"));
-        QWidget* first = windows.find(QStringLiteral("xbox_status"));
+        windows.hide(counting);
+        QWidget* first = windows.find(counting);
         QVERIFY(first);
         QVERIFY(!first->isVisible());
-        QCOMPARE(windows.load(QStringLiteral("xbox_status")), first);
+        QCOMPARE(windows.load(counting), first);
         QCOMPARE(CountingWindow::created, 1);
 
         // Closed and loaded again at once, before the old one is deleted: a new instance.
-        windows.close(QStringLiteral("xbox_status"));
+        windows.close(counting);
         QCOMPARE(CountingWindow::closed, 1);
-        QVERIFY(!windows.find(QStringLiteral("xbox_status")));
-        QWidget* second = windows.load(QStringLiteral("xbox_status"));
+        QVERIFY(!windows.find(counting));
+        QWidget* second = windows.load(counting);
         QVERIFY(second && second != first);
         QCOMPARE(CountingWindow::created, 2);
 
         // A close the user makes (the close box) is noticed as well.
         second->show();
         second->close();
-        QVERIFY(!windows.find(QStringLiteral("xbox_status")));
+        QVERIFY(!windows.find(counting));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         windows.unregisterAll();
     }

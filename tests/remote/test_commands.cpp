@@ -12,6 +12,7 @@
 #include "settings/core/SettingsFile.h"
 #include "support/PanelRig.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -50,7 +51,7 @@ private:
     QStringList getsSoFar();
     LogWindow* logWindow() const
     {
-        return WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status"));
+        return TestWindows::find<LogWindow>(ProgramWindows::kLog);
     }
 
     std::unique_ptr<PanelRig> m_rig;
@@ -69,7 +70,7 @@ void TestCommands::cleanup()
 
 RemoteWindow* TestCommands::connectedRemote()
 {
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     if (!remote)
         return nullptr;
     remote->move(100, 0);
@@ -185,7 +186,7 @@ void TestCommands::trayClickTakesAwayAShownLogWindow()
 {
     RemoteWindow* remote = connectedRemote();
     QVERIFY(remote);
-    WindowRegistry::instance().show(QStringLiteral("xbox_status"));
+    WindowRegistry::instance().show(ProgramWindows::kLog);
     const QPointer<LogWindow> shown = logWindow();
     QVERIFY(shown && shown->isVisible());
 

@@ -19,6 +19,7 @@
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -59,7 +60,7 @@ LauncherParts partsOf(RemoteWindow* remote, Launcher launcher)
 
 QWidget* openWindow(const QString& name)
 {
-    return WindowRegistry::instance().find(name);
+    return WindowRegistry::instance().find(ProgramWindow<QWidget>{name});
 }
 
 int count(const QStringList& lines, const QString& line)
@@ -116,18 +117,14 @@ void TestLaunchers::init()
 
 void TestLaunchers::cleanup()
 {
-    WindowRegistry& windows = WindowRegistry::instance();
-    for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote"})
-        windows.close(QString::fromLatin1(name));
-    windows.unregisterAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestWindows::closeAndForgetAll();
     m_sim.reset();
     m_folder.reset();
 }
 
 RemoteWindow* TestLaunchers::idleRemote()
 {
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     if (!remote)
         return nullptr;
     remote->move(900, 0);
@@ -203,7 +200,7 @@ void TestLaunchers::secondSkinClickBringsTheChooserBackWithoutRescanning()
     RemoteWindow* remote = idleRemote();
     QVERIFY(remote);
     QTest::mouseClick(remote->LblSkin, Qt::LeftButton);
-    auto* chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+    auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
     QVERIFY(chooser);
     const QPointer<SkinWindow> first = chooser;
     const int skins = chooser->SkinBrowser->count();
@@ -215,7 +212,7 @@ void TestLaunchers::secondSkinClickBringsTheChooserBackWithoutRescanning()
     remote->LblSkin_MouseMove();
     QTest::mouseClick(remote->LblSkin, Qt::LeftButton);
 
-    QCOMPARE(WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin")), first.data());
+    QCOMPARE(TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser), first.data());
     QVERIFY(first->isVisible());
     // A scan adds to the list without emptying it, so a second one would list each skin twice.
     QCOMPARE(first->SkinBrowser->count(), skins);
@@ -228,7 +225,7 @@ void TestLaunchers::secondFtpClickBringsTheWindowBackWithoutConnectingAgain()
     RemoteWindow* remote = connectedRemote();
     QVERIFY(remote);
     QTest::mouseClick(remote->LblStartFTP, Qt::LeftButton);
-    auto* ftp = WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp"));
+    auto* ftp = TestWindows::find<FtpWindow>(ProgramWindows::kFtp);
     QVERIFY(ftp);
     const QPointer<FtpWindow> first = ftp;
     QTRY_VERIFY_WITH_TIMEOUT(first->Connected && first->TreeView1->topLevelItemCount() == 1, 10000);
@@ -241,7 +238,7 @@ void TestLaunchers::secondFtpClickBringsTheWindowBackWithoutConnectingAgain()
     QVERIFY(waitForPanel(remote, kExpanded));
     QTest::mouseClick(remote->LblStartFTP, Qt::LeftButton);
 
-    QCOMPARE(WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp")), first.data());
+    QCOMPARE(TestWindows::find<FtpWindow>(ProgramWindows::kFtp), first.data());
     QVERIFY(first->isVisible());
     QVERIFY(first->Connected);
     QVERIFY(!first->TmrStartFTP->isEnabled());
@@ -257,7 +254,7 @@ void TestLaunchers::logClickRollsThePanelAndLeavesAnOpenLogAlone()
     RemoteWindow* remote = connectedRemote();
     QVERIFY(remote);
     QTest::mouseClick(remote->LblViewLog, Qt::LeftButton);
-    auto* log = WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status"));
+    auto* log = TestWindows::find<LogWindow>(ProgramWindows::kLog);
     QVERIFY(log);
     const QPointer<LogWindow> first = log;
     QVERIFY(m_sim->waitForRequest(QStringLiteral("GET /log.html")));
@@ -267,7 +264,7 @@ void TestLaunchers::logClickRollsThePanelAndLeavesAnOpenLogAlone()
     // once more and does nothing else.
     QTest::mouseClick(remote->LblViewLog, Qt::LeftButton);
     QVERIFY(waitForPanel(remote, kExpanded));
-    QCOMPARE(WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status")), first.data());
+    QCOMPARE(TestWindows::find<LogWindow>(ProgramWindows::kLog), first.data());
     QVERIFY(first->isVisible());
     QTest::qWait(300);
     QCOMPARE(count(m_sim->requestLog(), QStringLiteral("GET /log.html")), 1);
@@ -275,7 +272,7 @@ void TestLaunchers::logClickRollsThePanelAndLeavesAnOpenLogAlone()
 
     QTest::mouseClick(remote->LblViewLog, Qt::LeftButton);
     QVERIFY(waitForPanel(remote, kCollapsed));
-    QCOMPARE(WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status")), first.data());
+    QCOMPARE(TestWindows::find<LogWindow>(ProgramWindows::kLog), first.data());
 }
 
 void TestLaunchers::logShowsTheWindowATrayCommandLoadedHidden()
@@ -285,13 +282,13 @@ void TestLaunchers::logShowsTheWindowATrayCommandLoadedHidden()
     QTest::mouseClick(remote->LblOpenTray, Qt::LeftButton);
     QVERIFY(m_sim->waitForRequest(QStringLiteral("GET /trayeject.html")));
     QVERIFY(m_sim->waitForRequest(QStringLiteral("GET /log.html")));
-    auto* hidden = WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status"));
+    auto* hidden = TestWindows::find<LogWindow>(ProgramWindows::kLog);
     QVERIFY(hidden);
     QVERIFY(!hidden->isVisible());
     const QPointer<LogWindow> loaded = hidden;
 
     QTest::mouseClick(remote->LblViewLog, Qt::LeftButton);
-    QCOMPARE(WindowRegistry::instance().find<LogWindow>(QStringLiteral("xbox_status")), loaded.data());
+    QCOMPARE(TestWindows::find<LogWindow>(ProgramWindows::kLog), loaded.data());
     QVERIFY(loaded->isVisible());
     QVERIFY(waitForPanel(remote, kCollapsed));
     // Shown, not loaded again: the page it shows is the one asked for by the tray command.

@@ -23,6 +23,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/SettingsFixture.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,7 +91,7 @@ struct Remote {
     void open(const QString& address, bool expand = true)
     {
         writeConsoleAddress(address);
-        window = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        window = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
         QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -131,22 +132,18 @@ struct Remote {
 // The remote on its own: the windows it opens are stand-ins where a test needs them.
 void registerRemote()
 {
-    WindowRegistry::instance().registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+    WindowRegistry::instance().registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
 }
 
 void closeEverything()
 {
-    WindowRegistry& windows = WindowRegistry::instance();
-    for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote"})
-        windows.close(QLatin1String(name));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    windows.unregisterAll();
+    TestWindows::closeAndForgetAll();
 }
 
 // A stand-in for the FTP window: what matters here is that the monitor closes it by its name.
 void registerFtpStandIn()
 {
-    WindowRegistry::instance().registerWindow(QStringLiteral("xbox_ftp"), [] {
+    WindowRegistry::instance().registerWindow(ProgramWindows::kFtp, [] {
         auto* ftp = new QWidget;
         ftp->setObjectName(QStringLiteral("xbox_ftp"));
         return ftp;
@@ -292,7 +289,7 @@ private Q_SLOTS:
         m_remote.clickConnect();
         QTRY_COMPARE(m_remote.status(), kConnected);
         QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
-        QPointer<QWidget> ftp = WindowRegistry::instance().find(QStringLiteral("xbox_ftp"));
+        QPointer<QWidget> ftp = WindowRegistry::instance().find(ProgramWindows::kFtp);
         QVERIFY(ftp);
 
         PollRecord polls(m_remote.window);
@@ -379,7 +376,7 @@ private Q_SLOTS:
     void firstPoll()
     {
         writeConsoleAddress(QStringLiteral("127.0.0.58"));
-        auto* window = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        auto* window = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
         QVERIFY(window);
         window->show();
         ChangeOrder order(window);
@@ -563,7 +560,7 @@ private Q_SLOTS:
         registerFtpStandIn();
         connectTo(address);
         QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
-        QPointer<QWidget> ftp = WindowRegistry::instance().find(QStringLiteral("xbox_ftp"));
+        QPointer<QWidget> ftp = WindowRegistry::instance().find(ProgramWindows::kFtp);
         QVERIFY(ftp);
 
         PollRecord polls(m_remote.window);
@@ -635,7 +632,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(m_remote.label(QStringLiteral("LblStartFTP")), Qt::LeftButton);
         QCOMPARE(window->FtpOn->caption(), QStringLiteral("Yes"));
-        QPointer<QWidget> ftp = windows.find(QStringLiteral("xbox_ftp"));
+        QPointer<QWidget> ftp = windows.find(ProgramWindows::kFtp);
         QVERIFY(ftp && ftp->isVisible());
         m_remote.waitPolls(2);
         QVERIFY(ftp);
@@ -648,7 +645,7 @@ private Q_SLOTS:
                 return;
             polled = true;
             lineAtNextPoll = m_remote.status();
-            ftpOpenAtNextPoll = windows.find(QStringLiteral("xbox_ftp")) != nullptr;
+            ftpOpenAtNextPoll = windows.find(ProgramWindows::kFtp) != nullptr;
         });
         m_remote.clickConnect();
         QVERIFY(!window->EchoOk);
@@ -657,7 +654,7 @@ private Q_SLOTS:
         QVERIFY(!ftpOpenAtNextPoll);
 
         QTRY_COMPARE(m_remote.status(), kConnected);
-        QVERIFY(!windows.find(QStringLiteral("xbox_ftp")));
+        QVERIFY(!windows.find(ProgramWindows::kFtp));
         QTRY_VERIFY(!ftp);
     }
 

@@ -19,6 +19,7 @@
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -121,15 +122,15 @@ void TestPanel::init()
     m_folder = std::make_unique<ProgramFolder>();
     writeConsoleAddress(kSimAddress);
     WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-    windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+    windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
+    windows.registerWindow(ProgramWindows::kLog, [] { return new LogWindow; });
 }
 
 void TestPanel::cleanup()
 {
     WindowRegistry& windows = WindowRegistry::instance();
-    windows.close(QStringLiteral("xbox_status"));
-    windows.close(QStringLiteral("vimbra_remote"));
+    windows.close(ProgramWindows::kLog);
+    windows.close(ProgramWindows::kRemote);
     windows.unregisterAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_folder.reset();
@@ -137,7 +138,7 @@ void TestPanel::cleanup()
 
 RemoteWindow* TestPanel::openRemote()
 {
-    auto* remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+    auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     if (remote) {
         remote->move(100, 0);
         remote->show();
@@ -229,11 +230,11 @@ void TestPanel::toggleFromOutside()
     if (startExpanded)
         expand(remote);
     WindowRegistry& windows = WindowRegistry::instance();
-    windows.load(QStringLiteral("xbox_status"));
+    windows.load(ProgramWindows::kLog);
 
     TickLog log(remote);
     if (trigger == QLatin1String("close log"))
-        windows.close(QStringLiteral("xbox_status"));
+        windows.close(ProgramWindows::kLog);
     else
         remote->LblViewLog_Click();
 

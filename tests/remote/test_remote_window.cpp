@@ -8,6 +8,7 @@
 #include "settings/core/SettingsFile.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -166,21 +167,21 @@ private Q_SLOTS:
         WindowRegistry& windows = WindowRegistry::instance();
         for (const char* name : {"connection", "xbox_ftp", "xbox_status", "Skin"}) {
             const QString n = QLatin1String(name);
-            windows.registerWindow(n, [n] { return new RecordingWindow(n); });
+            windows.registerWindow(ProgramWindow<QWidget>{n}, [n] { return new RecordingWindow(n); });
         }
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        auto* remote = qobject_cast<RemoteWindow*>(windows.load(QStringLiteral("vimbra_remote")));
+        windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
+        auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
         remote->show();
         // The skin chooser was opened and a log loaded hidden; the FTP window never opened.
-        windows.show(QStringLiteral("Skin"));
-        windows.hide(QStringLiteral("xbox_status"));
-        windows.load(QStringLiteral("connection"));
+        windows.show(ProgramWindows::kSkinChooser);
+        windows.hide(ProgramWindows::kLog);
+        windows.load(ProgramWindows::kConnection);
         g_closeOrder.clear();
 
         QTest::mouseClick(remote->BtnClose, Qt::LeftButton);
         QCOMPARE(g_closeOrder, (QStringList{"connection", "xbox_status", "Skin"}));
         for (const char* name : {"connection", "xbox_ftp", "xbox_status", "Skin", "vimbra_remote"})
-            QVERIFY2(!windows.find(QLatin1String(name)), name);
+            QVERIFY2(!windows.find(ProgramWindow<QWidget>{QLatin1String(name)}), name);
     }
 
     void screenshotOfTheTitleStrip()

@@ -27,6 +27,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -123,8 +124,8 @@ class TestSecrets : public QObject {
     bool configure(const QString& password)
     {
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.show(QStringLiteral("connection"));
-        auto* window = windows.find<ConnectionWindow>(QStringLiteral("connection"));
+        windows.show(ProgramWindows::kConnection);
+        auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
         if (!window)
             return false;
         const QStringList octets = kAddress.split(QLatin1Char('.'));
@@ -138,13 +139,13 @@ class TestSecrets : public QObject {
         box(window, "XboxPassword")->clear();
         QTest::keyClicks(box(window, "XboxPassword"), password);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Connect")), Qt::LeftButton);
-        return QTest::qWaitFor([&windows] { return windows.find(QStringLiteral("vimbra_remote")) != nullptr; }, 5000);
+        return QTest::qWaitFor([&windows] { return windows.find(ProgramWindows::kRemote) != nullptr; }, 5000);
     }
 
     // The remote after a click on "Connect" that reached the console; null when it did not.
     RemoteWindow* connectedRemote()
     {
-        auto* remote = WindowRegistry::instance().find<RemoteWindow>(QStringLiteral("vimbra_remote"));
+        auto* remote = TestWindows::find<RemoteWindow>(ProgramWindows::kRemote);
         if (!remote)
             return nullptr;
         QTest::mouseClick(remote->BtnDown, Qt::LeftButton);
@@ -159,7 +160,7 @@ class TestSecrets : public QObject {
     FtpWindow* openFtp(RemoteWindow* remote)
     {
         QTest::mouseClick(remote->findChild<Label*>(QStringLiteral("LblStartFTP")), Qt::LeftButton);
-        auto* ftp = WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp"));
+        auto* ftp = TestWindows::find<FtpWindow>(ProgramWindows::kFtp);
         // A window whose connection run never ended counts as not opened.
         if (ftp && !QTest::qWaitFor([ftp] { return !ftp->TmrStartFTP->isEnabled(); }, 15000))
             return nullptr;
@@ -191,9 +192,7 @@ class TestSecrets : public QObject {
 
     void closeEverything()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote", "connection"})
-            windows.close(QLatin1String(name));
+        TestWindows::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

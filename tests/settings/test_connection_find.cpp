@@ -9,6 +9,7 @@
 #include "support/ConsoleLan.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -46,7 +47,7 @@ class OnThePc : public QObject {
 
     ConnectionWindow* open()
     {
-        auto* window = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        auto* window = TestWindows::load<ConnectionWindow>(ProgramWindows::kConnection);
         window->show();
         return window;
     }
@@ -80,14 +81,12 @@ class OnThePc : public QObject {
 private Q_SLOTS:
     void init()
     {
-        WindowRegistry::instance().registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
+        registerProgramWindows();
     }
 
     void cleanup()
     {
-        WindowRegistry::instance().close(QStringLiteral("connection"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::instance().unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     void findListsTheConsolesAndAClickFillsTheBoxes()
@@ -230,8 +229,8 @@ private Q_SLOTS:
             QSKIP("This computer has a network; the test network's cases cover the search");
         ProgramFolder folder;
         folder.writeSettingsBytes(settingsFile());
-        WindowRegistry::instance().registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
-        auto* window = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        TestWindows::ProgramWindowsForTest programWindows;
+        auto* window = TestWindows::load<ConnectionWindow>(ProgramWindows::kConnection);
         window->show();
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdFind")), Qt::LeftButton);
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblFindStatus"))->text(),
@@ -239,9 +238,6 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("LstFound"))->count(), 0);
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("cmdCancelFind"))->text(), QStringLiteral("Close"));
         QVERIFY(window->findChild<QPushButton*>(QStringLiteral("cmdFind"))->isEnabled());
-        WindowRegistry::instance().close(QStringLiteral("connection"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::instance().unregisterAll();
     }
 
     void onTheTestNetwork_data()

@@ -10,6 +10,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ class TestConnectionWindow : public QObject {
 
     ConnectionWindow* open()
     {
-        auto* window = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        auto* window = TestWindows::load<ConnectionWindow>(ProgramWindows::kConnection);
         window->show();
         return window;
     }
@@ -70,17 +71,12 @@ class TestConnectionWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("connection"), [] { return new ConnectionWindow; });
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
+        registerProgramWindows();
     }
 
     void cleanup()
     {
-        for (const char* name : {"vimbra_remote", "connection"})
-            WindowRegistry::instance().close(QLatin1String(name));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::instance().unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     void opensEmptyWithoutSettings()
@@ -100,7 +96,7 @@ private Q_SLOTS:
         fill(window, {"1", "2", "", "4", "me", "pw"});
         clickOk(window);
         QVERIFY(window->isVisible());
-        QVERIFY(!WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kRemote));
         QVERIFY(msgs.shown.isEmpty());
         QCOMPARE(folder.settingsBytes(), QByteArray());
     }
@@ -133,11 +129,11 @@ private Q_SLOTS:
         QCOMPARE(box(window, "IP4")->text(), QStringLiteral("abcdef"));
 
         clickOk(window);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
         QVERIFY(msgs.shown.isEmpty());
         const QByteArray after = folder.settingsBytes();
         QCOMPARE(after.left(4 * 128), stored.left(4 * 128));
-        WindowRegistry::instance().close(QStringLiteral("vimbra_remote"));
+        WindowRegistry::instance().close(ProgramWindows::kRemote);
 
         window = open();
         QLineEdit* ip1 = box(window, "IP1");
@@ -207,8 +203,8 @@ private Q_SLOTS:
         clickOk(window);
         QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join('|')));
 
-        QTRY_VERIFY(!WindowRegistry::instance().find(QStringLiteral("connection")));
-        QWidget* remote = WindowRegistry::instance().find(QStringLiteral("vimbra_remote"));
+        QTRY_VERIFY(!WindowRegistry::instance().find(ProgramWindows::kConnection));
+        QWidget* remote = TestWindows::find<QWidget>(ProgramWindows::kRemote);
         QVERIFY(remote);
         QVERIFY(remote->isVisible());
         const QRect screen = remote->screen()->geometry();
@@ -261,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("OSWin2k"))->isChecked());
         fill(window, {"1", "2", "3", "4", "u", "p"});
         clickOk(window);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
         QCOMPARE(folder.settingsBytes().mid(1024, 2), QByteArray("\x00\x00", 2));
     }
 
@@ -274,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(box(window, "XboxPassword")->text(), QStringLiteral("old-clear-text"));
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("OSWinXP"))->isChecked());
         clickOk(window);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
         const QByteArray bytes = folder.settingsBytes();
         QVERIFY(!bytes.contains("old-clear-text"));
         QCOMPARE(bytes.mid(640, 2), QByteArray(2, '\0'));
@@ -290,12 +286,12 @@ private Q_SLOTS:
         QTRY_COMPARE(box(window, "XboxPassword")->text(), QStringLiteral("from the store"));
 
         // Typed before the store answered, the user's text wins.
-        WindowRegistry::instance().close(QStringLiteral("connection"));
-        auto* unshown = qobject_cast<ConnectionWindow*>(WindowRegistry::instance().load(QStringLiteral("connection")));
+        WindowRegistry::instance().close(ProgramWindows::kConnection);
+        auto* unshown = TestWindows::load<ConnectionWindow>(ProgramWindows::kConnection);
         unshown->XboxPassword->setText(QStringLiteral("typed"));
         RecordingMessages msgs;
         clickOk(unshown);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
         QCOMPARE(PasswordStore::Load(), QStringLiteral("typed"));
     }
 
@@ -323,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(msgs.shown.first().text.contains(QStringLiteral("Vimbra Username")));
         QVERIFY(window->isVisible());
         QCOMPARE(folder.settingsBytes(), before);
-        QVERIFY(!WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kRemote));
     }
 
     void longPasswordGoesToTheStoreWhole()
@@ -335,7 +331,7 @@ private Q_SLOTS:
         fill(window, {"1", "2", "3", "4", "u", "x"});
         box(window, "XboxPassword")->setText(longPassword);
         clickOk(window);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
         QCOMPARE(PasswordStore::Load(), longPassword);
     }
 
@@ -347,9 +343,9 @@ private Q_SLOTS:
         fill(window, {"1", "2", "3", "4", "u", "p"});
         QTest::keyClick(box(window, "IP3"), Qt::Key_Escape);
         QCOMPARE(cancelled.size(), 1);
-        QTRY_VERIFY(!WindowRegistry::instance().find(QStringLiteral("connection")));
+        QTRY_VERIFY(!WindowRegistry::instance().find(ProgramWindows::kConnection));
         QCOMPARE(folder.settingsBytes(), QByteArray());
-        QVERIFY(!WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kRemote));
     }
 
     void enterIsOk()
@@ -359,7 +355,7 @@ private Q_SLOTS:
         QWidget* window = open();
         fill(window, {"1", "2", "3", "4", "u", "p"});
         QTest::keyClick(box(window, "XboxPassword"), Qt::Key_Return);
-        QTRY_VERIFY(WindowRegistry::instance().find(QStringLiteral("vimbra_remote")));
+        QTRY_VERIFY(WindowRegistry::instance().find(ProgramWindows::kRemote));
     }
 
     void screenshot()

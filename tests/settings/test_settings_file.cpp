@@ -1,5 +1,6 @@
 // The settings file byte for byte: what each window writes, what it leaves alone, and how
 // short, odd or hostile files read.
+#include "settings/core/ConsoleSettings.h"
 #include "settings/core/SettingsFile.h"
 #include "settings/core/SettingsRecord.h"
 #include "support/PipeInTheWay.h"
@@ -23,6 +24,15 @@ QByteArray textRecord(const QByteArray& text)
     QByteArray r(2, '\0');
     qToLittleEndian<qint16>(qint16(text.size()), r.data());
     return r + text;
+}
+
+// A settings file holding `texts` as text records 1, 2, ... (an empty text as a zero length).
+QByteArray fileOfTexts(const QList<QByteArray>& texts)
+{
+    QByteArray bytes;
+    for (const QByteArray& text : texts)
+        bytes += textRecord(text).leftJustified(128, '\0');
+    return bytes;
 }
 
 } // namespace
@@ -279,6 +289,55 @@ private Q_SLOTS:
         QFETCH(QStringList, octets);
         QFETCH(QString, address);
         QCOMPARE(SettingsRecord::consoleAddress(octets[0], octets[1], octets[2], octets[3]), address);
+    }
+
+    // The one reader of the console's records that the main, log, FTP and configuration
+    // windows share: records 1 to 4 as the address, 5 as the user name, 6 as the password an
+    // earlier version left there.
+    void consoleRecordsReadAsEveryWindowReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("earlierPassword");
+        QTest::newRow("saved by this version")
+            << fileOfTexts({"192", "168", "0", "10", "xbox", ""}) << QStringLiteral("192.168.0.10")
+            << QStringLiteral("xbox") << QString();
+        QTest::newRow("password of an earlier version in record 6")
+            << fileOfTexts({"10", "0", "0", "2", "admin", "old secret"}) << QStringLiteral("10.0.0.2")
+            << QStringLiteral("admin") << QStringLiteral("old secret");
+        QTest::newRow("no file yet") << QByteArray() << QStringLiteral("...") << QString() << QString();
+        QTest::newRow("cut after record 2")
+            << fileOfTexts({"192", "168"}) << QStringLiteral("192.168..") << QString() << QString();
+        QTest::newRow("parts as typed, not checked")
+            << fileOfTexts({" 1", "ab", "", "999", "\xe9t\xe9"}) << QStringLiteral(" 1.ab..999")
+            << QStringLiteral("\u00e9t\u00e9") << QString();
+    }
+
+    void consoleRecordsReadAsEveryWindowReadsThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, address);
+        QFETCH(QString, userName);
+        QFETCH(QString, earlierPassword);
+        ProgramFolder folder;
+        if (!bytes.isEmpty())
+            folder.writeSettingsBytes(bytes);
+
+        QCOMPARE(ConsoleSettings::readAddress(folder.settingsFile()).text(), address);
+        SettingsFile file(folder.settingsFile());
+        QVERIFY(file.Open());
+        QCOMPARE(ConsoleSettings::readAddress(file).text(), address);
+        const ConsoleSettings::Login login = ConsoleSettings::readLogin(file);
+        QVERIFY(file.Close());
+        QCOMPARE(login.UserName, userName);
+        QCOMPARE(login.EarlierPassword, earlierPassword);
+        QCOMPARE(login.passwordInStore(), earlierPassword.isEmpty());
+        // A password left in record 6 is the one to log in with; the credential store is not asked.
+        if (!earlierPassword.isEmpty())
+            QCOMPARE(login.password(), earlierPassword);
+        // Reading changes nothing on disk.
+        QCOMPARE(folder.settingsBytes(), bytes);
     }
 };
 

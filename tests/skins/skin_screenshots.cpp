@@ -9,6 +9,7 @@
 #include "skins/SkinFixture.h"
 #include "skins/SkinWindow.h"
 #include "support/ProgramFolder.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,21 +60,16 @@ int main(int argc, char** argv)
 
     {
         ProgramFolder program(ProgramFolder::Skins::Shipped);
+        TestWindows::ProgramWindowsForTest programWindows;
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        windows.registerWindow(QStringLiteral("Skin"), [] { return new SkinWindow; });
-        windows.load(QStringLiteral("vimbra_remote"));
-        windows.show(QStringLiteral("Skin"));
-        auto* chooser = windows.find<SkinWindow>(QStringLiteral("Skin"));
+        windows.load(ProgramWindows::kRemote);
+        windows.show(ProgramWindows::kSkinChooser);
+        auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
         if (!QTest::qWaitForWindowExposed(chooser))
             std::fprintf(stderr, "the chooser was never shown\n");
         if (chooser->SkinBrowser->count() > 0)
             chooser->SkinBrowser->setCurrentRow(0);
         ok = save(chooser, out.filePath(QStringLiteral("skin-chooser.png"))) && ok;
-        windows.close(QStringLiteral("Skin"));
-        windows.close(QStringLiteral("vimbra_remote"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.unregisterAll();
     }
     return ok ? 0 : 1;
 }

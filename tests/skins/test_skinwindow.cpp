@@ -14,6 +14,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -32,28 +33,22 @@ class Session {
 public:
     Session()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        windows.registerWindow(QStringLiteral("Skin"), [] { return new SkinWindow; });
+        registerProgramWindows();
     }
     ~Session()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.close(QStringLiteral("Skin"));
-        windows.close(QStringLiteral("vimbra_remote"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.unregisterAll();
+        TestWindows::closeAndForgetAll();
     }
 
     RemoteWindow* startRemote()
     {
-        remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
         return remote;
     }
     SkinWindow* openChooser()
     {
-        WindowRegistry::instance().show(QStringLiteral("Skin"));
-        chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+        WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
+        chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
         return chooser;
     }
 
@@ -520,7 +515,7 @@ void SkinChooser::remoteCloseButtonClosesChooserWhichStoresColour()
 
     s.remote->BtnClose_Click();
 
-    QVERIFY(!WindowRegistry::instance().find(QStringLiteral("Skin")));
+    QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kSkinChooser));
     QCOMPARE(s.record(SettingsRecords::TextColourName), QStringLiteral("Yellow"));
 }
 

@@ -25,6 +25,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QListWidget>
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
         m_console = std::make_unique<ConsoleSimulator>(kAddress, QStringList{QStringLiteral("--ftp")});
         QVERIFY(m_console->start());
         registerProgramWindows();
-        m_remote = qobject_cast<RemoteWindow*>(WindowRegistry::instance().load(QStringLiteral("vimbra_remote")));
+        m_remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
         QVERIFY(m_remote);
         m_remote->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_remote));
@@ -129,10 +130,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         WindowRegistry& windows = WindowRegistry::instance();
-        for (const char* name : {"xbox_ftp", "xbox_status", "Skin", "vimbra_remote"})
-            windows.close(QLatin1String(name));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.unregisterAll();
+        TestWindows::closeAndForgetAll();
         m_console.reset();
         m_folder.reset();
     }
@@ -160,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(ftpLabel->isEnabled());
         soak("FTP open, list, close", count(200), [&](int) {
             QTest::mouseClick(ftpLabel, Qt::LeftButton);
-            auto* ftp = WindowRegistry::instance().find<FtpWindow>(QStringLiteral("xbox_ftp"));
+            auto* ftp = TestWindows::find<FtpWindow>(ProgramWindows::kFtp);
             QVERIFY(ftp);
             QTRY_VERIFY(!ftp->TmrStartFTP->isEnabled());
             QVERIFY(!BlockingCall::active());
@@ -170,15 +168,15 @@ private Q_SLOTS:
             QVERIFY(ftp->NameList.contains(QStringLiteral("medium.bin")));
             ftp->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTRY_VERIFY(!WindowRegistry::instance().find(QStringLiteral("xbox_ftp")));
+            QTRY_VERIFY(!WindowRegistry::instance().find(ProgramWindows::kFtp));
         });
         QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(QLatin1String(" | "))));
     }
 
     void skinChanges()
     {
-        WindowRegistry::instance().show(QStringLiteral("Skin"));
-        auto* chooser = WindowRegistry::instance().find<SkinWindow>(QStringLiteral("Skin"));
+        WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
+        auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
         QVERIFY(chooser);
         QListWidget* list = chooser->SkinBrowser;
         QTRY_VERIFY(list->count() >= 2);

@@ -30,8 +30,8 @@ public:
     ~PanelRig()
     {
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.close(QStringLiteral("xbox_status"));
-        windows.close(QStringLiteral("vimbra_remote"));
+        windows.close(ProgramWindows::kLog);
+        windows.close(ProgramWindows::kRemote);
         windows.unregisterAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sim.reset();
@@ -53,8 +53,8 @@ public:
         if (!m_sim->start())
             return false;
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(QStringLiteral("vimbra_remote"), [] { return new RemoteWindow; });
-        windows.registerWindow(QStringLiteral("xbox_status"), [] { return new LogWindow; });
+        windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
+        windows.registerWindow(ProgramWindows::kLog, [] { return new LogWindow; });
         return true;
     }
 
