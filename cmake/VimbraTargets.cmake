@@ -77,3 +77,20 @@ function(vr_check_layers)
   set(VR_LAYER_CHECK ${check} PARENT_SCOPE)
   set(VR_WIDGET_HEADERS ${widget_headers} PARENT_SCOPE)
 endfunction()
+
+# vr_window_images(<target> <prefix> <files...>): the window library's own pictures from
+# assets/images (drawn by tools/artwork), built into it under :/<prefix>/. Nothing when a
+# picture is missing (a tree without its artwork still builds; the windows then draw without).
+function(vr_window_images target prefix)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/assets/images/ OUTPUT_VARIABLE paths)
+  foreach(path ${paths})
+    if(NOT EXISTS ${path})
+      return()
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    qt_add_resources(${target} ${prefix}_images PREFIX /${prefix} BASE ${PROJECT_SOURCE_DIR}/assets/images
+                     FILES ${paths})
+  endif()
+endfunction()

@@ -4,9 +4,11 @@
 #include "ftp/core/FtpSession.h"
 #include "ftp/ImageList.h"
 #include "ftp/RemoteTree.h"
+#include "platform/Controls.h"
 #include "platform/core/AppPaths.h"
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
+#include "platform/FirstShow.h"
 #include "platform/FolderList.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
@@ -26,7 +28,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -65,6 +66,7 @@ FtpWindow::FtpWindow(QWidget* parent)
     buildControls();
     connectHandlers();
     setUpKeyboard();
+    FirstShow::centre(this);
     Form_Load();
 }
 
@@ -102,41 +104,25 @@ void FtpWindow::buildControls()
     client->setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
     setCentralWidget(client);
 
-    FrmXbox = new QGroupBox(QStringLiteral("Xbox"), client);
-    FrmXbox->setObjectName(QStringLiteral("FrmXbox"));
-    FrmXbox->setGeometry(twipsRect(755, 120, 6015, 2055));
-    TreeView1 = new RemoteTree(FrmXbox);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setGeometry(twipsRect(120, 240, 5775, 1695));
+    FrmXbox = placedControl<QGroupBox>(QStringLiteral("FrmXbox"), twipsRect(755, 120, 6015, 2055),
+                                       QStringLiteral("Xbox"), client);
+    TreeView1 = placedControl<RemoteTree>(QStringLiteral("TreeView1"), twipsRect(120, 240, 5775, 1695), FrmXbox);
 
-    FrmPc = new QGroupBox(QStringLiteral("PC"), client);
-    FrmPc->setObjectName(QStringLiteral("FrmPc"));
-    FrmPc->setGeometry(twipsRect(755, 2520, 6015, 2145));
-    Drive1 = new DriveList(FrmPc);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    Drive1->setGeometry(twipsRect(120, 240, 2055, 315));
-    Dir1 = new FolderList(FrmPc);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    Dir1->setGeometry(twipsRect(120, 600, 2085, 1440));
-    File1 = new FileList(FrmPc);
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->setGeometry(twipsRect(2280, 240, 3615, 1785));
+    FrmPc = placedControl<QGroupBox>(QStringLiteral("FrmPc"), twipsRect(755, 2520, 6015, 2145),
+                                     QStringLiteral("PC"), client);
+    Drive1 = placedControl<DriveList>(QStringLiteral("Drive1"), twipsRect(120, 240, 2055, 315), FrmPc);
+    Dir1 = placedControl<FolderList>(QStringLiteral("Dir1"), twipsRect(120, 600, 2085, 1440), FrmPc);
+    File1 = placedControl<FileList>(QStringLiteral("File1"), twipsRect(2280, 240, 3615, 1785), FrmPc);
 
-    cmdPut = new QPushButton(QStringLiteral("Copy To Xbox"), client);
-    cmdPut->setObjectName(QStringLiteral("cmdPut"));
-    cmdPut->setGeometry(twipsRect(155, 2280, 1215, 255));
-    cmdGet = new QPushButton(QStringLiteral("Copy To PC"), client);
-    cmdGet->setObjectName(QStringLiteral("cmdGet"));
-    cmdGet->setGeometry(twipsRect(6145, 2280, 1215, 255));
+    cmdPut = placedControl<QPushButton>(QStringLiteral("cmdPut"), twipsRect(155, 2280, 1215, 255),
+                                        QStringLiteral("Copy To Xbox"), client);
+    cmdGet = placedControl<QPushButton>(QStringLiteral("cmdGet"), twipsRect(6145, 2280, 1215, 255),
+                                        QStringLiteral("Copy To PC"), client);
 
-    Arrow01 = new PictureBox(client);
-    Arrow01->setObjectName(QStringLiteral("Arrow01"));
-    Arrow01->setGeometry(twipsRect(50, 1395, 645, 1845));
+    Arrow01 = placedControl<PictureBox>(QStringLiteral("Arrow01"), twipsRect(50, 1395, 645, 1845), client);
     Arrow01->setTransparentBackground(true);
     Arrow01->setPicture(Picture::load(QStringLiteral(":/ftp/arrow_up_left.png")));
-    Arrow02 = new PictureBox(client);
-    Arrow02->setObjectName(QStringLiteral("Arrow02"));
-    Arrow02->setGeometry(twipsRect(6820, 1560, 645, 1845));
+    Arrow02 = placedControl<PictureBox>(QStringLiteral("Arrow02"), twipsRect(6820, 1560, 645, 1845), client);
     Arrow02->setTransparentBackground(true);
     Arrow02->setPicture(Picture::load(QStringLiteral(":/ftp/arrow_down_right.png")));
     // The arrows run behind the buttons they point at.
@@ -339,19 +325,6 @@ void FtpWindow::Form_Unload()
     if (RemoteControls* remote = remoteWindow()) {
         remote->FtpOn->setCaption(QStringLiteral("No"));
         remote->startPanelToggle();
-    }
-}
-
-void FtpWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
     }
 }
 

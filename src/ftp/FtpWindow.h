@@ -123,7 +123,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -164,5 +163,4 @@ private:
     QSet<QString> m_links; // leaf nodes that are symbolic links
 
     bool m_unloaded = false;
-    bool m_centred = false;
 };

@@ -1,6 +1,8 @@
 #include "log/LogWindow.h"
 
 #include "platform/Accessibility.h"
+#include "platform/Controls.h"
+#include "platform/FirstShow.h"
 #include "platform/core/AppPaths.h"
 #include "platform/Label.h"
 #include "platform/Twips.h"
@@ -11,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QKeySequence>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 
@@ -22,14 +23,12 @@ LogWindow::LogWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("RV5 Vimbra Remote v2.0: Vimbra Log"));
     setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
 
-    WebBrowser = new BrowserControl(BrowserControl::Kind::Visible, this);
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setGeometry(twipsRect(0, 0, kClientWidthTwips, kClientHeightTwips));
-
+    WebBrowser = placedControl<BrowserControl>(QStringLiteral("WebBrowser"),
+                                               twipsRect(0, 0, kClientWidthTwips, kClientHeightTwips),
+                                               BrowserControl::Kind::Visible, this);
     // Below the client area, so it is never seen.
-    XboxControl = new BrowserControl(BrowserControl::Kind::Hidden, this);
-    XboxControl->setObjectName(QStringLiteral("XboxControl"));
-    XboxControl->setGeometry(twipsRect(2880, 3720, 855, 375));
+    XboxControl = placedControl<BrowserControl>(QStringLiteral("XboxControl"), twipsRect(2880, 3720, 855, 375),
+                                                BrowserControl::Kind::Hidden, this);
 
     // To assistive technology the page is named for what it shows, and the browser nobody
     // sees is left out. Escape closes the window, as it closes a dialog.
@@ -37,6 +36,7 @@ LogWindow::LogWindow(QWidget* parent)
         page->setAccessibleName(QStringLiteral("Dashboard log"));
     Accessibility::setRole(XboxControl, Accessibility::Role::Decoration);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    FirstShow::centre(this);
 
     Form_Load();
 }
@@ -67,20 +67,6 @@ void LogWindow::Form_Unload()
     remote->FtpOn->setCaption(QStringLiteral("No"));
     if (remote->heightTwips() == RemoteControls::kCollapsedTwips)
         remote->startPanelToggle();
-}
-
-void LogWindow::showEvent(QShowEvent* event)
-{
-    // Centred the first time it shows; later the user's placement stands.
-    if (!m_placed) {
-        m_placed = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    QWidget::showEvent(event);
 }
 
 void LogWindow::closeEvent(QCloseEvent* event)

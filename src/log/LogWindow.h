@@ -37,9 +37,5 @@ public Q_SLOTS:
     void Form_Unload();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool m_placed = false;
 };

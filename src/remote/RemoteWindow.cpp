@@ -1,5 +1,6 @@
 #include "remote/RemoteWindow.h"
 
+#include "platform/Controls.h"
 #include "platform/core/AppPaths.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
@@ -60,18 +61,14 @@ void RemoteWindow::buildControls()
 
     auto label = [](const QString& name, const QString& caption, QWidget* parent, QRect twips,
                     std::uint32_t colour, const QFont& font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
-        auto* l = new Label(caption, parent);
-        l->setObjectName(name);
-        l->setGeometry(twips);
+        auto* l = placedControl<Label>(name, twips, caption, parent);
         l->setForeColour(colour);
         l->setFont(font);
         l->setAlignment(align);
         return l;
     };
     auto box = [this](const QString& name, QRect twips, QWidget* parent = nullptr) {
-        auto* b = new PictureBox(parent ? parent : this);
-        b->setObjectName(name);
-        b->setGeometry(twips);
+        auto* b = placedControl<PictureBox>(name, twips, parent ? parent : this);
         b->setBackColour(kSystemWindowBackground);
         return b;
     };
@@ -104,26 +101,32 @@ void RemoteWindow::buildControls()
     LblConnectionStatus = label(QStringLiteral("LblConnectionStatus"), QStringLiteral("--------"), this,
                                 twipsRect(120, 990, 1695, 255), kWhite, captionFont(8.25));
 
-    auto wide = [&](const QString& face, const QString& name, const QString& caption, int top, Label*& target) {
-        PictureBox* b = box(face, twipsRect(120, top, 2565, 375));
-        target = label(name, caption, b, twipsRect(15, 15, 2535, 375), kSystemButtonText, captionFont(12),
-                       Qt::AlignHCenter | Qt::AlignTop);
+    // A button: its face, and on it its caption, one pixel (15 twips) in from the face's left,
+    // right and top.
+    auto button = [&](const QString& face, const QString& name, const QString& caption, QRect faceTwips,
+                      double points, Label*& target) {
+        PictureBox* b = box(face, twipsRect(faceTwips.x(), faceTwips.y(), faceTwips.width(), faceTwips.height()));
+        target = label(name, caption, b, twipsRect(15, 15, faceTwips.width() - 30, faceTwips.height()),
+                       kSystemButtonText, captionFont(points), Qt::AlignHCenter | Qt::AlignTop);
         return b;
     };
-    PicOpenTray = wide(QStringLiteral("PicOpenTray"), QStringLiteral("LblOpenTray"), QStringLiteral("Open DVD Tray"), 1320, LblOpenTray);
-    PicCloseTray = wide(QStringLiteral("PicCloseTray"), QStringLiteral("LblCloseTray"), QStringLiteral("Close DVD Tray"), 1800, LblCloseTray);
-    PicReboot = wide(QStringLiteral("PicReboot"), QStringLiteral("LblReboot"), QStringLiteral("Reboot Xbox"), 2280, LblReboot);
-    PicShutdown = wide(QStringLiteral("PicShutdown"), QStringLiteral("LblPower"), QStringLiteral("Shutdown Xbox"), 2760, LblPower);
+    const auto wide = [](int top) { return QRect(120, top, 2565, 375); };
+    PicOpenTray = button(QStringLiteral("PicOpenTray"), QStringLiteral("LblOpenTray"), QStringLiteral("Open DVD Tray"),
+                         wide(1320), 12, LblOpenTray);
+    PicCloseTray = button(QStringLiteral("PicCloseTray"), QStringLiteral("LblCloseTray"), QStringLiteral("Close DVD Tray"),
+                          wide(1800), 12, LblCloseTray);
+    PicReboot = button(QStringLiteral("PicReboot"), QStringLiteral("LblReboot"), QStringLiteral("Reboot Xbox"),
+                       wide(2280), 12, LblReboot);
+    PicShutdown = button(QStringLiteral("PicShutdown"), QStringLiteral("LblPower"), QStringLiteral("Shutdown Xbox"),
+                         wide(2760), 12, LblPower);
 
-    auto small = [&](const QString& face, const QString& name, const QString& caption, int left, Label*& target) {
-        PictureBox* b = box(face, twipsRect(left, 3240, 795, 255));
-        target = label(name, caption, b, twipsRect(15, 15, 765, 255), kSystemButtonText, captionFont(8.25),
-                       Qt::AlignHCenter | Qt::AlignTop);
-        return b;
-    };
-    PicViewLog = small(QStringLiteral("PicViewLog"), QStringLiteral("LblViewLog"), QStringLiteral("Log"), 120, LblViewLog);
-    PicStartFTP = small(QStringLiteral("PicStartFTP"), QStringLiteral("LblStartFTP"), QStringLiteral("FTP"), 1005, LblStartFTP);
-    PicSkin = small(QStringLiteral("PicSkin"), QStringLiteral("LblSkin"), QStringLiteral("Skin"), 1890, LblSkin);
+    const auto small = [](int left) { return QRect(left, 3240, 795, 255); };
+    PicViewLog = button(QStringLiteral("PicViewLog"), QStringLiteral("LblViewLog"), QStringLiteral("Log"), small(120),
+                        8.25, LblViewLog);
+    PicStartFTP = button(QStringLiteral("PicStartFTP"), QStringLiteral("LblStartFTP"), QStringLiteral("FTP"), small(1005),
+                         8.25, LblStartFTP);
+    PicSkin = button(QStringLiteral("PicSkin"), QStringLiteral("LblSkin"), QStringLiteral("Skin"), small(1890), 8.25,
+                     LblSkin);
 
     XboxControl = new BrowserControl(BrowserControl::Kind::Hidden, this);
     XboxControl->setObjectName(QStringLiteral("XboxControl"));

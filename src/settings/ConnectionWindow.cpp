@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/core/AppPaths.h"
+#include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/MessageBoxes.h"
@@ -31,18 +32,14 @@ constexpr std::uint32_t kBoxBackground = 0x00E0E0E0;
 
 Label* whiteLabel(const QString& name, const QString& caption, QWidget* parent, QRect twips)
 {
-    auto* label = new Label(caption, parent);
-    label->setObjectName(name);
+    auto* label = placedControl<Label>(name, twips, caption, parent);
     label->setForeColour(kWhite);
-    label->setGeometry(twips);
     return label;
 }
 
 TextBox* textBox(const QString& name, QWidget* parent, QRect twips)
 {
-    auto* box = new TextBox(parent);
-    box->setObjectName(name);
-    box->setGeometry(twips);
+    auto* box = placedControl<TextBox>(name, twips, parent);
     box->setBackColour(kBoxBackground);
     box->setFont(designFont(QStringLiteral("Arial"), 9.75));
     return box;
@@ -50,9 +47,7 @@ TextBox* textBox(const QString& name, QWidget* parent, QRect twips)
 
 QRadioButton* optionButton(const QString& name, const QString& caption, QWidget* parent, QRect twips)
 {
-    auto* option = new QRadioButton(caption, parent);
-    option->setObjectName(name);
-    option->setGeometry(twips);
+    auto* option = placedControl<QRadioButton>(name, twips, caption, parent);
     QPalette pal = option->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     pal.setColor(QPalette::Window, Qt::black);
@@ -78,9 +73,7 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     LblURL = whiteLabel(QStringLiteral("LblURL"), QStringLiteral("Vimbra Remote 2.0"), this, twipsRect(120, 30, 3135, 255));
     LblURL->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    ConnectFrame = new QFrame(this);
-    ConnectFrame->setObjectName(QStringLiteral("ConnectFrame"));
-    ConnectFrame->setGeometry(twipsRect(120, 225, 3375, 2415));
+    ConnectFrame = placedControl<QFrame>(QStringLiteral("ConnectFrame"), twipsRect(120, 225, 3375, 2415), this);
     ConnectFrame->setFrameShape(QFrame::Box);
     ConnectFrame->setFrameShadow(QFrame::Plain);
     QPalette framePalette = ConnectFrame->palette();
@@ -119,9 +112,8 @@ ConnectionWindow::ConnectionWindow(QWidget* parent)
     OSWinXP = optionButton(QStringLiteral("OSWinXP"), QStringLiteral("Windows XP"), ConnectFrame, twipsRect(240, 1960, 1455, 270));
     OSWin2k->setChecked(true);
 
-    Connect = new QPushButton(QStringLiteral("OK"), ConnectFrame);
-    Connect->setObjectName(QStringLiteral("Connect"));
-    Connect->setGeometry(twipsRect(2040, 2040, 1215, 255));
+    Connect = placedControl<QPushButton>(QStringLiteral("Connect"), twipsRect(2040, 2040, 1215, 255),
+                                         QStringLiteral("OK"), ConnectFrame);
     Connect->setDefault(true);
     Connect->setAutoDefault(true);
 

@@ -5,6 +5,7 @@
 // Escape or when the window closes.
 #include "settings/ConnectionWindow.h"
 
+#include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/TextBox.h"
@@ -69,42 +70,37 @@ QString itemText(const QString& address, const QString& name)
 void ConnectionWindow::createFindControls()
 {
     // In the frame's free space right of the fourth octet box, level with it.
-    cmdFind = new QPushButton(QStringLiteral("Find"), ConnectFrame);
-    cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    cmdFind->setGeometry(twipsRect(2970, 480, 375, 315));
+    cmdFind = placedControl<QPushButton>(QStringLiteral("cmdFind"), twipsRect(2970, 480, 375, 315),
+                                         QStringLiteral("Find"), ConnectFrame);
     cmdFind->setAutoDefault(false);
     cmdFind->setToolTip(QStringLiteral("Look for consoles on this computer's networks"));
 
-    FrmFind = new QFrame(this);
-    FrmFind->setObjectName(QStringLiteral("FrmFind"));
-    FrmFind->setGeometry(twipsRect(kPanelTwips.x(), kPanelTwips.y(), kPanelTwips.width(), kPanelTwips.height()));
+    FrmFind = placedControl<QFrame>(QStringLiteral("FrmFind"),
+                                    twipsRect(kPanelTwips.x(), kPanelTwips.y(), kPanelTwips.width(), kPanelTwips.height()),
+                                    this);
     FrmFind->setFrameShape(QFrame::Box);
     FrmFind->setFrameShadow(QFrame::Plain);
     QPalette framePalette = FrmFind->palette();
     framePalette.setColor(QPalette::WindowText, QColor(128, 128, 128)); // the frame's line, as ConnectFrame's
     FrmFind->setPalette(framePalette);
 
-    LblFindStatus = new Label(QString(), FrmFind);
-    LblFindStatus->setObjectName(QStringLiteral("LblFindStatus"));
+    LblFindStatus = placedControl<Label>(QStringLiteral("LblFindStatus"), twipsRect(120, 105, 3135, 585), QString(),
+                                         FrmFind);
     LblFindStatus->setForeColour(kWhite);
     LblFindStatus->setWordWrap(true);
     LblFindStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblFindStatus->setFocusPolicy(Qt::NoFocus);
-    LblFindStatus->setGeometry(twipsRect(120, 105, 3135, 585));
 
-    LstFound = new QListWidget(FrmFind);
-    LstFound->setObjectName(QStringLiteral("LstFound"));
+    LstFound = placedControl<QListWidget>(QStringLiteral("LstFound"), twipsRect(120, 720, 3135, 600), FrmFind);
     LstFound->setAccessibleName(QStringLiteral("Consoles found"));
-    LstFound->setGeometry(twipsRect(120, 720, 3135, 600));
     LstFound->setFont(designFont(QStringLiteral("Arial"), 9.75));
     QPalette listPalette = LstFound->palette();
     listPalette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
     listPalette.setColor(QPalette::Text, Qt::black);
     LstFound->setPalette(listPalette);
 
-    cmdCancelFind = new QPushButton(QStringLiteral("Cancel"), FrmFind);
-    cmdCancelFind->setObjectName(QStringLiteral("cmdCancelFind"));
-    cmdCancelFind->setGeometry(twipsRect(2040, 1380, 1215, 255));
+    cmdCancelFind = placedControl<QPushButton>(QStringLiteral("cmdCancelFind"), twipsRect(2040, 1380, 1215, 255),
+                                               QStringLiteral("Cancel"), FrmFind);
     cmdCancelFind->setAutoDefault(false);
 
     FrmFind->hide();

@@ -3,6 +3,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/Colours.h"
 #include "platform/FolderList.h"
+#include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/Timer.h"
@@ -58,36 +59,27 @@ SkinWindow::~SkinWindow() = default;
 void SkinWindow::buildControls()
 {
     // Created first so that it comes first in the tab order and holds the focus.
-    Dir = new FolderList(this);
-    Dir->setObjectName(QStringLiteral("Dir"));
-    Dir->setGeometry(twipsRect(4320, 2520, 1800, 1215));
+    Dir = placedControl<FolderList>(QStringLiteral("Dir"), twipsRect(4320, 2520, 1800, 1215), this);
 
-    SkinsFrame = new QFrame(this);
-    SkinsFrame->setObjectName(QStringLiteral("SkinsFrame"));
-    SkinsFrame->setGeometry(twipsRect(120, 120, 2895, 2010));
+    SkinsFrame = placedControl<QFrame>(QStringLiteral("SkinsFrame"), twipsRect(120, 120, 2895, 2010), this);
     SkinsFrame->setFrameShape(QFrame::NoFrame);
     setBackground(SkinsFrame, QPalette::Window, kBlack);
 
     auto label = [this](const QString& name, const QString& caption, QRect twips) {
-        auto* l = new Label(caption, SkinsFrame);
-        l->setObjectName(name);
-        l->setGeometry(twips);
+        auto* l = placedControl<Label>(name, twips, caption, SkinsFrame);
         l->setForeColour(kWhite);
         return l;
     };
     LblChangeSkin = label(QStringLiteral("LblChangeSkin"), QStringLiteral("Available Skins:"), twipsRect(120, 240, 1575, 255));
 
-    SkinBrowser = new QListWidget(SkinsFrame);
-    SkinBrowser->setObjectName(QStringLiteral("SkinBrowser"));
-    SkinBrowser->setGeometry(twipsRect(120, 480, 2655, 645));
+    SkinBrowser = placedControl<QListWidget>(QStringLiteral("SkinBrowser"), twipsRect(120, 480, 2655, 645), SkinsFrame);
     SkinBrowser->setSelectionMode(QAbstractItemView::SingleSelection);
     setBackground(SkinBrowser, QPalette::Base, kListGrey);
 
     LblTextColour = label(QStringLiteral("LblTextColour"), QStringLiteral("Text Colour:"), twipsRect(120, 1280, 1575, 255));
 
-    CmbTextColour = new QComboBox(SkinsFrame);
-    CmbTextColour->setObjectName(QStringLiteral("CmbTextColour"));
-    CmbTextColour->setGeometry(twipsRect(120, 1515, 2655, 315));
+    CmbTextColour = placedControl<QComboBox>(QStringLiteral("CmbTextColour"), twipsRect(120, 1515, 2655, 315),
+                                             SkinsFrame);
     CmbTextColour->setEditable(false);
     CmbTextColour->addItems(TextColourTable::chooserNames());
     CmbTextColour->setCurrentIndex(-1);
@@ -95,9 +87,7 @@ void SkinWindow::buildControls()
     setBackground(CmbTextColour, QPalette::Button, kListGrey);
 
     // Below the frame's visible area: the readme is kept, not shown, at the window's size.
-    Description = new ReadmeBox(SkinsFrame);
-    Description->setObjectName(QStringLiteral("Description"));
-    Description->setGeometry(twipsRect(150, 3075, 3915, 1095));
+    Description = placedControl<ReadmeBox>(QStringLiteral("Description"), twipsRect(150, 3075, 3915, 1095), SkinsFrame);
     setBackground(Description, QPalette::Base, kSystemMenu);
 
     TmrSetTextColour = new Timer(QStringLiteral("TmrSetTextColour"), 100, true, this);

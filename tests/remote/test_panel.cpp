@@ -121,18 +121,12 @@ void TestPanel::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
     writeConsoleAddress(kSimAddress);
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
-    windows.registerWindow(ProgramWindows::kLog, [] { return new LogWindow; });
+    registerProgramWindows();
 }
 
 void TestPanel::cleanup()
 {
-    WindowRegistry& windows = WindowRegistry::instance();
-    windows.close(ProgramWindows::kLog);
-    windows.close(ProgramWindows::kRemote);
-    windows.unregisterAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestWindows::closeAndForgetAll();
     m_folder.reset();
 }
 

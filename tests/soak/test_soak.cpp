@@ -129,7 +129,6 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
         TestWindows::closeAndForgetAll();
         m_console.reset();
         m_folder.reset();

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "log/LogWindow.h"
-#include "platform/WindowRegistry.h"
 #include "remote/BrowserControl.h"
-#include "remote/RemoteWindow.h"
 #include "support/ConsoleSimulator.h"
 #include "support/ProgramFolder.h"
 #include "support/SettingsFixture.h"
+#include "support/TestWindows.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,10 +12,10 @@
 
 #include <memory>
 
-// The remote's panel and its log window as the program registers them, in a fresh program
-// folder whose settings name a simulated console on `address`. Header-only: only the tests
-// that link the panel and the log window use it. Ending it closes both windows, forgets the
-// registrations and stops the console.
+// The program's windows as the program registers them, in a fresh program folder whose
+// settings name a simulated console on `address`: the tests of the remote's panel and its log
+// window. Header-only: only tests that link the program's windows use it. Ending it closes
+// every window, forgets the registrations and stops the console.
 class PanelRig {
 public:
     explicit PanelRig(const QString& address)
@@ -29,11 +27,7 @@ public:
 
     ~PanelRig()
     {
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.close(ProgramWindows::kLog);
-        windows.close(ProgramWindows::kRemote);
-        windows.unregisterAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestWindows::closeAndForgetAll();
         m_sim.reset();
         // A request the closed windows abandoned ends once the console is gone; one still
         // under way when the test program ends leaves the network library's thread with
@@ -46,15 +40,13 @@ public:
     PanelRig(const PanelRig&) = delete;
     PanelRig& operator=(const PanelRig&) = delete;
 
-    // Starts the console and registers the two windows; false (see the simulator's standard
-    // error) when the console did not come up.
+    // Starts the console and registers the program's windows; false (see the simulator's
+    // standard error) when the console did not come up.
     bool start()
     {
         if (!m_sim->start())
             return false;
-        WindowRegistry& windows = WindowRegistry::instance();
-        windows.registerWindow(ProgramWindows::kRemote, [] { return new RemoteWindow; });
-        windows.registerWindow(ProgramWindows::kLog, [] { return new LogWindow; });
+        registerProgramWindows();
         return true;
     }
 
