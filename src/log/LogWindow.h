@@ -23,10 +23,6 @@ public:
     static constexpr int kClientWidthTwips = 6615;
     static constexpr int kClientHeightTwips = 3615;
 
-    // Fields.
-    QString Octet1, Octet2, Octet3, Octet4;
-    QString ConsoleAddress;
-
     // Controls.
     BrowserControl* WebBrowser;
 
@@ -38,4 +34,9 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Fields: the settings LoadIP reads and the address built from them.
+    QString Octet1, Octet2, Octet3, Octet4;
+    QString ConsoleAddress;
 };

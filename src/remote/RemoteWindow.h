@@ -33,12 +33,9 @@ public:
 
     static constexpr int kWidthTwips = 2805;
 
-    // Fields, as the window is designed.
-    QString Octet1, Octet2, Octet3, Octet4;
-    QString SkinName;
-    QString TextColourName;
-    QString ConsoleAddress;
-    QString CommandUrl;
+    // Fields, as the window is designed (the rest, which only its own routines read, are
+    // private below). The connection check and the panel state are driven and watched by the
+    // tests of the monitor and the panel.
     QString EchoRequest;
     QString EchoReply;
     bool EchoOk = false;
@@ -141,6 +138,14 @@ private:
     static void disableIfEnabled(Label* label);
     // Raises the window to the top of the topmost windows (the platform's SetWindowPos).
     void raiseToTopmost();
+
+    // Fields, as the window is designed: the settings LoadIP reads, the address built from
+    // them and the page of the last console command.
+    QString Octet1, Octet2, Octet3, Octet4;
+    QString SkinName;
+    QString TextColourName;
+    QString ConsoleAddress;
+    QString CommandUrl;
 
     int m_heightTwips = 0;
     // Checks in the background, while "Connected" shows, that the console is still there.

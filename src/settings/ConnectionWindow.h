@@ -22,9 +22,6 @@ class ConnectionWindow : public QWidget {
 public:
     explicit ConnectionWindow(QWidget* parent = nullptr);
 
-    // Record 9: 0 "Windows 9x/Me/2k", 1 "Windows XP".
-    qint16 WindowsVersion = 0;
-
     // Controls, named as the window is designed.
     Label* LblURL;
     QFrame* ConnectFrame;
@@ -96,4 +93,6 @@ private:
     ConsoleFinder* m_finder = nullptr;
     bool m_accepted = false;
     bool m_passwordInStore = false;
+    // Record 9: 0 "Windows 9x/Me/2k", 1 "Windows XP".
+    qint16 WindowsVersion = 0;
 };

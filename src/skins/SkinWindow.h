@@ -26,10 +26,6 @@ public:
     explicit SkinWindow(QWidget* parent = nullptr);
     ~SkinWindow() override;
 
-    // Fields, as the window is designed.
-    QString SkinName;
-    QString TextColour;
-
     // Controls.
     FolderList* Dir;
     QFrame* SkinsFrame;
@@ -62,6 +58,10 @@ private:
     void connectHandlers();
     QString selectedSkin() const;
     static RemoteControls* mainWindow();
+
+    // Fields, as the window is designed: the skin and the colour last chosen.
+    QString SkinName;
+    QString TextColour;
 
     bool m_unloaded = false;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/PasswordStore.h"
+#include "platform/Label.h"
 #include "platform/WindowRegistry.h"
 #include "remote/RemoteWindow.h"
 #include "settings/ConnectionWindow.h"
@@ -121,8 +122,7 @@ void TestSettingsFaults::damagedFileIsReadAndRepairedByOk()
     RecordingMessages messages;
     folder.writeSettingsBytes(bytes);
 
-    WindowRegistry::instance().show(ProgramWindows::kConnection);
-    auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
+    auto* window = TestWindows::show<ConnectionWindow>(ProgramWindows::kConnection);
     QVERIFY(window);
     QCOMPARE(box(window, "XboxUserName")->text(), shownUser);
     for (const auto& [name, text] : {std::pair{"IP1", "192"}, {"IP2", "168"}, {"IP3", "0"}, {"IP4", "10"}})
@@ -183,8 +183,7 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     }
     const auto before = FaultChecks::snapshot(folder.path());
 
-    WindowRegistry::instance().show(ProgramWindows::kConnection);
-    auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
+    auto* window = TestWindows::show<ConnectionWindow>(ProgramWindows::kConnection);
     QVERIFY(window);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(box(window, "IP1")->text(), QString());
@@ -215,7 +214,7 @@ void TestSettingsFaults::fileThatCannotBeWrittenIsReportedAndLeftAlone()
     // The remote itself starts with such a file, in its default skin and with address "...".
     auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
-    QCOMPARE(remote->ConsoleAddress, QStringLiteral("..."));
+    QCOMPARE(remote->IP_Status->caption(), QStringLiteral("..."));
 }
 
 VR_TEST_MAIN(TestSettingsFaults)

@@ -191,8 +191,7 @@ void TestSkinFaults::chosenInTheChooser()
     auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
-    WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
-    auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
+    auto* chooser = TestWindows::show<SkinWindow>(ProgramWindows::kSkinChooser);
     QVERIFY(chooser);
     const QByteArray settingsBefore = readBytes(h.program.settingsFile());
     const ProcessFigures before = ProcessFigures::now();
@@ -272,8 +271,7 @@ void TestSkinFaults::chooserNeverReadsAPipe()
     auto* remote = TestWindows::load<RemoteWindow>(ProgramWindows::kRemote);
     QVERIFY(remote);
     remote->show();
-    WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
-    auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
+    auto* chooser = TestWindows::show<SkinWindow>(ProgramWindows::kSkinChooser);
     QVERIFY(chooser);
     QVERIFY(chooser->SkinBrowser->findItems(QStringLiteral("PipeMain"), Qt::MatchExactly).isEmpty());
     QCOMPARE(chooser->SkinBrowser->findItems(QStringLiteral("PipeButton"), Qt::MatchExactly).size(), 1);

@@ -71,7 +71,6 @@ void TestLogWindow::loadingHiddenRequestsTheLogPageOnce()
     LogWindow* log = loadLog();
     QVERIFY(log);
     QVERIFY(!log->isVisible());
-    QCOMPARE(log->ConsoleAddress, kSimAddress);
     QCOMPARE(log->WebBrowser->requestedUrl(), QStringLiteral("http://127.0.0.70/log.html"));
     QTRY_VERIFY(!log->WebBrowser->isLoading());
     QCOMPARE(log->WebBrowser->LocationName(), QStringLiteral("Vimbra dashboard - Log & Events"));

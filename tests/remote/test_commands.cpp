@@ -125,7 +125,7 @@ void TestCommands::commandRequestsExactlyItsPages()
     auto* command = remote->findChild<Label*>(label);
     QVERIFY(command);
     QTest::mouseClick(command, Qt::LeftButton);
-    QCOMPARE(remote->CommandUrl, QStringLiteral("http://%1%2").arg(kSimAddress, page));
+    const QString url = QStringLiteral("http://%1%2").arg(kSimAddress, page);
 
     QStringList expected{QStringLiteral("GET ") + page};
     if (throughLogWindow)
@@ -139,7 +139,7 @@ void TestCommands::commandRequestsExactlyItsPages()
     if (throughLogWindow) {
         QVERIFY(log);
         QVERIFY(!log->isVisible());
-        QCOMPARE(log->XboxControl->requestedUrl(), remote->CommandUrl);
+        QCOMPARE(log->XboxControl->requestedUrl(), url);
         // The tray page has loaded and the status has been polled since: the line stands.
         QTRY_VERIFY(!log->XboxControl->isLoading());
         QSignalSpy polls(remote->TmrWait4Connection, &Timer::timeout);
@@ -148,6 +148,7 @@ void TestCommands::commandRequestsExactlyItsPages()
         QVERIFY(remote->LblOpenTray->isEnabled());
     } else {
         QVERIFY(!log);
+        QCOMPARE(remote->XboxControl->requestedUrl(), url);
         // The main window's browser now shows the command page: the console counts as lost.
         QTRY_COMPARE(remote->LblConnectionStatus->caption(), kNotConnected);
         QVERIFY(!remote->LblOpenTray->isEnabled());

@@ -146,7 +146,8 @@ private Q_SLOTS:
         writeSkinSettings(folder, QStringLiteral("Plain"));
 
         RemoteWindow remote;
-        QCOMPARE(remote.SkinName, QStringLiteral("Plain"));
+        // The remote wears the plain skin: its main picture, at the picture's own size.
+        QCOMPARE(remote.picture().size(), QImage(plain.filePath(QStringLiteral("main.jpg"))).size());
         remote.show();
         QVERIFY(QTest::qWaitForWindowExposed(&remote));
         unroll(remote);

@@ -17,6 +17,7 @@
 #include "support/ProgramFolder.h"
 #include "support/SettingsFixture.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -207,6 +208,8 @@ void RemoteAccess::aScreenReaderIsShownButtonsStatusAndAddressOnly()
 
 void RemoteAccess::disabledButtonsSayDisabledAndOfferNoPress()
 {
+    // The program's windows, so that a tray command that went through would load a log window.
+    TestWindows::ProgramWindowsForTest windows;
     start();
     expand();
     m_remote->TmrWait4Connection_Timer(); // no echo yet: "Not Connected"
@@ -215,7 +218,9 @@ void RemoteAccess::disabledButtonsSayDisabledAndOfferNoPress()
     QVERIFY(!tray->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     tray->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(50);
-    QCOMPARE(m_remote->CommandUrl, QString());
+    // No page was asked for, on the remote's browser or through a log window.
+    QCOMPARE(m_remote->XboxControl->requestedUrl(), QString());
+    QVERIFY(!WindowRegistry::instance().find(ProgramWindows::kLog));
     QVERIFY(!describe(m_remote->LblConnect)->state().disabled);
     QVERIFY(!describe(m_remote->LblSkin)->state().disabled);
 }
@@ -246,7 +251,7 @@ void RemoteAccess::pressDoesWhatAClickDoes()
             return m_remote->TmrExpand->isEnabled();
         if (effect == QLatin1String("closed"))
             return !m_remote->isVisible();
-        return m_remote->CommandUrl == effect && m_remote->XboxControl->requestedUrl() == effect;
+        return m_remote->XboxControl->requestedUrl() == effect;
     };
     describe(this->control(control))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The press comes on the next turn of the event loop, after the caller has its answer.

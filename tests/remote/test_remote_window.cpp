@@ -58,9 +58,6 @@ private Q_SLOTS:
         ProgramFolder folder;
         RemoteWindow remote;
         QVERIFY(QFile::exists(folder.settingsFile()));
-        QCOMPARE(remote.ConsoleAddress, QStringLiteral("..."));
-        QCOMPARE(remote.SkinName, QStringLiteral("RV5"));
-        QCOMPARE(remote.TextColourName, QString());
         QCOMPARE(remote.IP_Status->caption(), QStringLiteral("..."));
         QCOMPARE(remote.windowTitle(), QStringLiteral("Vimbra Remote"));
         QVERIFY(remote.windowFlags() & Qt::FramelessWindowHint);
@@ -86,9 +83,7 @@ private Q_SLOTS:
         ProgramFolder folder;
         writeSettings(folder, octets, QStringLiteral("Ice"));
         RemoteWindow remote;
-        QCOMPARE(remote.ConsoleAddress, address);
         QCOMPARE(remote.IP_Status->caption(), address);
-        QCOMPARE(remote.SkinName, QStringLiteral("Ice"));
     }
 
     void startsAsTheTitleStrip()

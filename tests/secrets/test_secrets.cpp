@@ -124,8 +124,7 @@ class TestSecrets : public QObject {
     bool configure(const QString& password)
     {
         WindowRegistry& windows = WindowRegistry::instance();
-        windows.show(ProgramWindows::kConnection);
-        auto* window = TestWindows::find<ConnectionWindow>(ProgramWindows::kConnection);
+        auto* window = TestWindows::show<ConnectionWindow>(ProgramWindows::kConnection);
         if (!window)
             return false;
         const QStringList octets = kAddress.split(QLatin1Char('.'));

@@ -63,8 +63,7 @@ int main(int argc, char** argv)
         TestWindows::ProgramWindowsForTest programWindows;
         WindowRegistry& windows = WindowRegistry::instance();
         windows.load(ProgramWindows::kRemote);
-        windows.show(ProgramWindows::kSkinChooser);
-        auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
+        auto* chooser = TestWindows::show<SkinWindow>(ProgramWindows::kSkinChooser);
         if (!QTest::qWaitForWindowExposed(chooser))
             std::fprintf(stderr, "the chooser was never shown\n");
         if (chooser->SkinBrowser->count() > 0)

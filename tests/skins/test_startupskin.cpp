@@ -73,7 +73,6 @@ void StartupSkin::namedSkinIsWorn()
 
     RemoteWindow remote;
 
-    QCOMPARE(remote.SkinName, folder);
     for (qsizetype i = 0; i < kFiles.size(); ++i)
         QVERIFY2(isPictureOf(box(&remote, kHolders[i])->picture(), kFiles[i], variant), qPrintable(kFiles[i]));
     // Every face shows its off picture: the holder's very picture, not a copy.
@@ -224,12 +223,11 @@ void StartupSkin::skinNameIsReadAfresh()
     RemoteWindow remote;
     QVERIFY(isPictureOf(remote.picture(), QStringLiteral("main.jpg"), 1));
 
-    // The chooser stores another name; the next load reads it from the file, not the field.
+    // The chooser stores another name; the next load reads it from the file, not the name the
+    // window read at startup.
     writeRecord(program.settingsFile(), SettingsRecords::SkinName, QStringLiteral("RV5"));
-    remote.SkinName = QStringLiteral("Ice");
     remote.LoadSkin();
 
-    QCOMPARE(remote.SkinName, QStringLiteral("RV5"));
     QVERIFY(isPictureOf(remote.picture(), QStringLiteral("main.jpg"), 0));
     QCOMPARE(remote.PicSkin->picture().handle(), remote.PicMiniButtonOff->picture().handle());
 }

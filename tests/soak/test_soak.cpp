@@ -174,8 +174,7 @@ private Q_SLOTS:
 
     void skinChanges()
     {
-        WindowRegistry::instance().show(ProgramWindows::kSkinChooser);
-        auto* chooser = TestWindows::find<SkinWindow>(ProgramWindows::kSkinChooser);
+        auto* chooser = TestWindows::show<SkinWindow>(ProgramWindows::kSkinChooser);
         QVERIFY(chooser);
         QListWidget* list = chooser->SkinBrowser;
         QTRY_VERIFY(list->count() >= 2);

@@ -24,6 +24,14 @@ Window* load(const ProgramWindow<Access>& window)
     return dynamic_cast<Window*>(WindowRegistry::instance().load(window));
 }
 
+// The window as its class, loaded unless open, shown and brought in front.
+template <class Window, class Access>
+Window* show(const ProgramWindow<Access>& window)
+{
+    WindowRegistry::instance().show(window);
+    return find<Window>(window);
+}
+
 // Every window of the program closed, the remote last, as its close button closes them.
 inline void closeAll()
 {
