@@ -622,8 +622,8 @@ void TestFtpSession::unsafeNamesNeverReachTheServer()
 
     // The next command is the first the server sees after the refused one.
     QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
-    QTRY_COMPARE(console.commands().size(), before.size() + 2);
-    QCOMPARE(console.commands().mid(before.size()), (QStringList{"CWD /E", "PWD"}));
+    QTRY_COMPARE(console.commands().size(), before.size() + 1);
+    QCOMPARE(console.commands().mid(before.size()), QStringList{"CWD /E"});
     QVERIFY(QFile::exists(console.path("E/Data/medium.bin")));
     QVERIFY(!QFile::exists(local.filePath("got")));
 }

@@ -120,7 +120,7 @@ void selectRemote(FtpWindowRig& rig, const QString& serverPath)
 
 void chooseMode(FtpWindowRig& rig, int transferType)
 {
-    rig.window()->findChild<QAction*>(transferType == FtpWindow::kTransferAscii ? QStringLiteral("ASCII") : QStringLiteral("Binary"))->trigger();
+    rig.window()->findChild<QAction*>(transferType == 1 ? QStringLiteral("ASCII") : QStringLiteral("Binary"))->trigger();
 }
 
 } // namespace
@@ -158,11 +158,11 @@ void TestFtpWindowTransfer::download_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("lineEndsConverted");
 
-    QTest::newRow("binary, 8 MiB") << QStringLiteral("E/Data/large.bin") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("binary, empty file") << QStringLiteral("E/Data/zero.bin") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("binary, CRLF text kept byte for byte") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("ASCII, CRLF text to PC line ends") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferAscii) << true;
-    QTest::newRow("name with a space") << QStringLiteral("E/Music Videos/Intro Clip.wmv") << int(FtpWindow::kTransferBinary) << false;
+    QTest::newRow("binary, 8 MiB") << QStringLiteral("E/Data/large.bin") << 2 << false;
+    QTest::newRow("binary, empty file") << QStringLiteral("E/Data/zero.bin") << 2 << false;
+    QTest::newRow("binary, CRLF text kept byte for byte") << QStringLiteral("E/Text/crlf.txt") << 2 << false;
+    QTest::newRow("ASCII, CRLF text to PC line ends") << QStringLiteral("E/Text/crlf.txt") << 1 << true;
+    QTest::newRow("name with a space") << QStringLiteral("E/Music Videos/Intro Clip.wmv") << 2 << false;
 }
 
 void TestFtpWindowTransfer::download()
@@ -188,7 +188,7 @@ void TestFtpWindowTransfer::download()
     QCOMPARE(entries(rig.localFolder()), QStringList{name});
     // The file list shows the new file.
     QVERIFY(!rig.window()->findChild<FileList*>(QStringLiteral("File1"))->findItems(name, Qt::MatchExactly).isEmpty());
-    QCOMPARE(typeFor(rig.ftpCommands(), QStringLiteral("RETR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QCOMPARE(typeFor(rig.ftpCommands(), QStringLiteral("RETR ")), mode == 1 ? QStringLiteral("A") : QStringLiteral("I"));
     QVERIFY(rig.ftpCommands().contains(QStringLiteral("CWD /") + serverPath.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')));
 }
 
@@ -199,11 +199,11 @@ void TestFtpWindowTransfer::upload_data()
     QTest::addColumn<QByteArray>("onServer");
 
     const QByteArray binary = randomBytes(3 * 1024 * 1024 + 7);
-    QTest::newRow("binary, 3 MiB") << binary << int(FtpWindow::kTransferBinary) << binary;
-    QTest::newRow("binary, line ends kept") << QByteArray("one\ntwo\r\nthree") << int(FtpWindow::kTransferBinary) << QByteArray("one\ntwo\r\nthree");
+    QTest::newRow("binary, 3 MiB") << binary << 2 << binary;
+    QTest::newRow("binary, line ends kept") << QByteArray("one\ntwo\r\nthree") << 2 << QByteArray("one\ntwo\r\nthree");
     // The PC's lines go out with CRLF; the simulated console stores its own (LF) line ends.
-    QTest::newRow("ASCII, line ends converted") << QByteArray("one\ntwo\nthree\n") << int(FtpWindow::kTransferAscii) << QByteArray("one\ntwo\nthree\n");
-    QTest::newRow("empty file") << QByteArray() << int(FtpWindow::kTransferBinary) << QByteArray();
+    QTest::newRow("ASCII, line ends converted") << QByteArray("one\ntwo\nthree\n") << 1 << QByteArray("one\ntwo\nthree\n");
+    QTest::newRow("empty file") << QByteArray() << 2 << QByteArray();
 }
 
 void TestFtpWindowTransfer::upload()
@@ -225,7 +225,7 @@ void TestFtpWindowTransfer::upload()
     QCOMPARE(readAll(rig.serverFile(QStringLiteral("E/Data/upload.dat"))), onServer);
     const QStringList commands = rig.ftpCommands();
     QVERIFY(commands.contains(QStringLiteral("CWD /E/Data")));
-    QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == 1 ? QStringLiteral("A") : QStringLiteral("I"));
     checkUploadedByRename(commands, QStringLiteral("upload.dat"));
     QCOMPARE(entries(rig.serverFile(QStringLiteral("E/Data"))).filter(QStringLiteral("~upload-")), QStringList());
     QCOMPARE(rig.image(rig.node(QStringLiteral("E/Data"))), QStringLiteral("open"));
@@ -293,7 +293,8 @@ void TestFtpWindowTransfer::uploadIntoRootGoesToTheLoginFolderAndRelists()
 
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     const QStringList commands = rig.ftpCommands();
-    QCOMPARE(commands.mid(0, 2), (QStringList{QStringLiteral("CWD /") + loginFolder, QStringLiteral("PWD")}));
+    QCOMPARE(commands.value(0), QStringLiteral("CWD /") + loginFolder);
+    QVERIFY(!commands.contains(QStringLiteral("PWD"))); // the server's reply said where it went
     QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("top.txt"))), QByteArray("at the top\n"));
     QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("E/Data/top.txt"))), QByteArray("the one in E/Data\n"));
     QCOMPARE(rig.image(rig.node()), QStringLiteral("root"));
