@@ -117,6 +117,8 @@ private slots:
     void unsafeNamesNeverReachTheServer();
     void listedUnsafeAndOddNames();
     void serverRestartBetweenCallsReturnsToTheFolder();
+    void folderKnownWithoutAskingPwd_data();
+    void folderKnownWithoutAskingPwd();
     void serverDroppedTheIdleSessionLogsInAgain();
     void keepAliveOutlastsTheServersIdleLimit();
     void interruptedUploadKeepsTheOldFile_data();
@@ -686,6 +688,53 @@ void TestFtpSession::serverRestartBetweenCallsReturnsToTheFolder()
     console.stop();
     QVERIFY(!session.FtpSetCurrentDirectory(QStringLiteral("Demo")));
     QCOMPARE(session.lastError(), FtpError::CannotConnect);
+}
+
+void TestFtpSession::folderKnownWithoutAskingPwd_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("folder"); // where the server is after them
+    QTest::addColumn<int>("pwds");       // PWDs sent after the login's own
+    QTest::addColumn<QString>("entry");  // an entry of that folder
+
+    const QString plain = QStringLiteral("--ftp-plain-cwd-reply");
+    QTest::newRow("the server's replies name the folder")
+        << QStringList{} << QStringList{"/E/Apps/Games", "..", "Games"} << "/E/Apps/Games" << 0 << "Demo";
+    QTest::newRow("plain replies, absolute and relative changes")
+        << QStringList{plain} << QStringList{"/E", "Apps", "Games/Demo"} << "/E/Apps/Games/Demo" << 0 << "readme.txt";
+    QTest::newRow("plain replies, up is asked")
+        << QStringList{plain} << QStringList{"/E/Apps/Games", "..", "Games"} << "/E/Apps/Games" << 1 << "Demo";
+    QTest::newRow("plain replies, backslash is asked") << QStringList{plain} << QStringList{"/E", "\\"} << "/" << 1 << "E";
+    QTest::newRow("plain replies, below a login folder")
+        << QStringList{plain, "--ftp-login-folder", "home/xbox"} << QStringList{"E", "Apps"} << "/home/xbox/E/Apps" << 0
+        << "Games";
+}
+
+void TestFtpSession::folderKnownWithoutAskingPwd()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, folder);
+    QFETCH(QString, entry);
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs(switches)));
+    const quint16 port = console.port();
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), port, kUser, kPassword));
+    console.clearCommands();
+    for (const QString& change : changes)
+        QVERIFY2(session.FtpSetCurrentDirectory(change), qPrintable(change));
+    QTEST(session.currentDirectory(), "folder");
+    QTEST(int(console.count(QStringLiteral("PWD"))), "pwds");
+    QCOMPARE(console.commands().filter(QStringLiteral("CWD")).size(), changes.size());
+
+    // A new login goes back there.
+    console.stop();
+    QVERIFY(console.start(consoleArgs(switches), port));
+    QVERIFY2(listCurrent(session).contains(entry), qPrintable(QString::number(session.lastError())));
+    QVERIFY(console.commands().contains(QStringLiteral("CWD ") + folder));
+    QCOMPARE(console.count(QStringLiteral("USER xbox")), 1);
 }
 
 void TestFtpSession::serverDroppedTheIdleSessionLogsInAgain()
