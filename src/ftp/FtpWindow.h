@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DriveList;
@@ -137,6 +138,8 @@ private:
     void closeFind();
     bool getFile(const QString& remoteName, const QString& localPath);
     bool putFile(const QString& localPath, const QString& remoteName);
+    // One copy with its progress display, every other window blocked meanwhile.
+    bool copyShowingProgress(const QString& caption, const std::function<bool(const FtpSession::ProgressFn&)>& copy);
     bool connectionUp();
     bool noteResult(bool ok);
     void closeHandles();

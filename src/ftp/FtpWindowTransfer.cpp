@@ -107,20 +107,27 @@ void FtpWindow::cmdPut_Click()
 
 bool FtpWindow::getFile(const QString& remoteName, const QString& localPath)
 {
-    if (!connectionUp())
-        return false;
-    BlockingCall guard;
-    TransferProgress progress(QStringLiteral("Copying %1 to the PC").arg(remoteName), this);
-    progress.begin();
-    return noteResult(InternetHandle->FtpGetFile(remoteName, localPath, TransferType, followedBy(progress)));
+    return copyShowingProgress(QStringLiteral("Copying %1 to the PC").arg(remoteName),
+                               [&](const FtpSession::ProgressFn& progress) {
+                                   return InternetHandle->FtpGetFile(remoteName, localPath, TransferType, progress);
+                               });
 }
 
 bool FtpWindow::putFile(const QString& localPath, const QString& remoteName)
 {
+    return copyShowingProgress(QStringLiteral("Copying %1 to the Xbox").arg(remoteName),
+                               [&](const FtpSession::ProgressFn& progress) {
+                                   return InternetHandle->FtpPutFile(localPath, remoteName, TransferType, progress);
+                               });
+}
+
+bool FtpWindow::copyShowingProgress(const QString& caption,
+                                    const std::function<bool(const FtpSession::ProgressFn&)>& copy)
+{
     if (!connectionUp())
         return false;
     BlockingCall guard;
-    TransferProgress progress(QStringLiteral("Copying %1 to the Xbox").arg(remoteName), this);
+    TransferProgress progress(caption, this);
     progress.begin();
-    return noteResult(InternetHandle->FtpPutFile(localPath, remoteName, TransferType, followedBy(progress)));
+    return noteResult(copy(followedBy(progress)));
 }

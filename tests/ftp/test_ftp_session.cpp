@@ -1,4 +1,5 @@
 #include "FtpTestConsole.h"
+#include "FtpTestFiles.h"
 
 #include "ftp/core/FtpErrors.h"
 #include "ftp/core/FtpNames.h"
@@ -51,27 +52,6 @@ Listing listCurrent(FtpSession& session, quint32* endError = nullptr)
         *endError = session.lastError();
     session.closeFind();
     return listing;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (qsizetype i = 0; i < size; ++i)
-        data[i] = char(generator.bounded(256));
-    return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QStringList filesIn(const QString& folder)

@@ -525,10 +525,16 @@ struct FtpSession::Impl {
         return controlSocket != Sockets::Invalid && Sockets::quiet(controlSocket);
     }
 
-    bool checkName(const QByteArray& name)
+    // The checks before a copy of `remoteName` in `transferType`; its name on the wire into
+    // `wireName`. False, with the error set, when the copy may not start.
+    bool checkCopy(const QString& remoteName, int transferType, QByteArray* wireName)
     {
+        if (transferType != TransferAscii && transferType != TransferBinary)
+            return fail(FtpError::InvalidParameter);
+        localProblem.clear();
+        *wireName = FtpNames::toWire(remoteName);
         // A name ending in "/" would make libcurl list a folder instead of copying a file.
-        if (name.isEmpty() || name.endsWith('/') || FtpNames::isUnsafe(name))
+        if (wireName->isEmpty() || wireName->endsWith('/') || FtpNames::isUnsafe(*wireName))
             return fail(FtpError::UnsafeName);
         return true;
     }
@@ -726,11 +732,8 @@ void FtpSession::closeFind()
 bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath, int transferType,
                             const ProgressFn& progress)
 {
-    if (transferType != TransferAscii && transferType != TransferBinary)
-        return d->fail(FtpError::InvalidParameter);
-    d->localProblem.clear();
-    const QByteArray name = FtpNames::toWire(remoteName);
-    if (!d->checkName(name) || !d->ensureControl())
+    QByteArray name;
+    if (!d->checkCopy(remoteName, transferType, &name) || !d->ensureControl())
         return false;
 
     LocalDownload target(localPath);
@@ -769,11 +772,8 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
 bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
                             const ProgressFn& progress)
 {
-    if (transferType != TransferAscii && transferType != TransferBinary)
-        return d->fail(FtpError::InvalidParameter);
-    d->localProblem.clear();
-    const QByteArray name = FtpNames::toWire(remoteName);
-    if (!d->checkName(name))
+    QByteArray name;
+    if (!d->checkCopy(remoteName, transferType, &name))
         return false;
     // Opened without blocking and only as a regular file: a named pipe or a device where the
     // file should be is refused at once instead of holding the program.
