@@ -34,6 +34,13 @@ QStringList consoleArgs(QStringList extra = {})
     return QStringList{QStringLiteral("--ftp-user"), kUser, QStringLiteral("--ftp-password"), kPassword} + extra;
 }
 
+// Logs the session in to the console as the test's user, and changes to `folder` when given.
+bool logIn(FtpSession& session, const FtpTestConsole& console, const QString& folder = {})
+{
+    return session.InternetConnect(console.address(), console.port(), kUser, kPassword)
+        && (folder.isEmpty() || session.FtpSetCurrentDirectory(folder));
+}
+
 using Listing = QMap<QString, quint32>; // name -> attributes
 
 Listing listCurrent(FtpSession& session, quint32* endError = nullptr)
@@ -117,7 +124,7 @@ void TestFtpSession::logsInOnceAndKeepsTheConnection()
     QTemporaryDir local;
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QCOMPARE(session.lastError(), 0u);
     QCOMPARE(session.currentDirectory(), QStringLiteral("/"));
     QCOMPARE(listCurrent(session).keys(), (QStringList{"C", "E", "F"}));
@@ -200,7 +207,7 @@ void TestFtpSession::secondLoginAfterARefusedFirst()
     FtpSession session;
     QVERIFY(!session.InternetConnect(console.address(), console.port(), kUser, kPassword));
     QCOMPARE(session.lastError(), FtpError::LoginFailure);
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(listCurrent(session).contains(QStringLiteral("E")));
     QCOMPARE(console.count(QStringLiteral("USER xbox")), 2);
 }
@@ -244,7 +251,7 @@ void TestFtpSession::listings()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs(switches)));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     quint32 endError = 0;
     QTEST(listCurrent(session, &endError), "expected");
@@ -257,8 +264,7 @@ void TestFtpSession::emptyFolderEndsWith18()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs()));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Empty")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Empty")));
     FtpFindData entry;
     QVERIFY(!session.FtpFindFirstFile(QStringLiteral("*.*"), &entry));
     QCOMPARE(session.lastError(), FtpError::NoMoreFiles);
@@ -280,7 +286,7 @@ void TestFtpSession::emptyStartFolder()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-empty-root"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     quint32 endError = 0;
     QVERIFY(listCurrent(session, &endError).isEmpty());
     QCOMPARE(endError, FtpError::NoMoreFiles);
@@ -293,8 +299,7 @@ void TestFtpSession::refusedDirectoryChangeKeepsTheCurrentOne()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs()));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Apps")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Apps")));
     QVERIFY(!session.FtpSetCurrentDirectory(QStringLiteral("/E/NoSuchFolder")));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
     QCOMPARE(session.lastResponseCode(), 550);
@@ -329,7 +334,7 @@ void TestFtpSession::binaryDownloadIsByteExact()
     QVERIFY(writeFile(target, "an older file of that name, to be replaced"));
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     qint64 lastDone = -1, lastTotal = -2;
     bool monotonic = true;
@@ -361,8 +366,7 @@ void TestFtpSession::asciiDownloadHasLocalLineEnds()
     QVERIFY(console.start(consoleArgs()));
     QTemporaryDir local;
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Text")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Text")));
     QVERIFY(session.FtpGetFile(QStringLiteral("crlf.txt"), local.filePath("crlf.txt"), FtpSession::TransferAscii));
     QCOMPARE(readFile(local.filePath("crlf.txt")), QByteArray("first line\nsecond line\n\nlast line without end"));
     QVERIFY(console.commands().contains(QStringLiteral("TYPE A")));
@@ -408,7 +412,7 @@ void TestFtpSession::uploads()
     QTemporaryDir localDir;
     QVERIFY(writeFile(localDir.filePath("source"), local));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     qint64 lastDone = -1, lastTotal = -2;
     const auto progress = [&](qint64 done, qint64 total) {
@@ -443,8 +447,7 @@ void TestFtpSession::refusedDownloads()
     const QString target = local.filePath(QStringLiteral("target"));
     QVERIFY(writeFile(target, "kept"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E")));
     QVERIFY(!session.FtpGetFile(name, target, FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
     QCOMPARE(session.lastResponseCode(), 550);
@@ -476,7 +479,7 @@ void TestFtpSession::refusedUploads()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("new.bin"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     QVERIFY(!session.FtpPutFile(local.filePath("new.bin"), QStringLiteral("new.bin"), FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
@@ -495,8 +498,7 @@ void TestFtpSession::droppedDownloadLeavesTheLocalFile()
     const QString target = local.filePath("medium.bin");
     QVERIFY(writeFile(target, "the copy from last week"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY(!session.FtpGetFile(QStringLiteral("medium.bin"), target, FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ConnectionAborted);
     QCOMPARE(readFile(target), QByteArray("the copy from last week"));
@@ -515,8 +517,7 @@ void TestFtpSession::droppedUploadIsConnectionLost()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("big.bin"), randomBytes(8 * 1024 * 1024)));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY(!session.FtpPutFile(local.filePath("big.bin"), QStringLiteral("big.bin"), FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ConnectionAborted);
     QVERIFY(listCurrent(session).contains(QStringLiteral("medium.bin")));
@@ -540,8 +541,7 @@ void TestFtpSession::cancelFromProgress()
     const QByteArray before = readFile(path);
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     int calls = 0;
     const auto cancel = [&](qint64, qint64) {
         ++calls;
@@ -588,8 +588,7 @@ void TestFtpSession::unsafeNamesNeverReachTheServer()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("file"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const QStringList before = console.commands();
 
     bool done = false;
@@ -616,8 +615,7 @@ void TestFtpSession::listedUnsafeAndOddNames()
     QVERIFY(console.start(consoleArgs({"--ftp-unsafe-names"})));
     QTemporaryDir local;
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/Unsafe")));
+    QVERIFY(logIn(session, console, QStringLiteral("/Unsafe")));
 
     QMap<QByteArray, FtpFindData> entries;
     FtpFindData entry;
@@ -722,8 +720,7 @@ void TestFtpSession::serverDroppedTheIdleSessionLogsInAgain()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "0.5"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Apps")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Apps")));
     QTest::qWait(1500); // longer than the server's idle limit: it says 421 and closes
 
     // The next step logs in again, back in /E/Apps, and does what it was asked: no error.
@@ -739,7 +736,7 @@ void TestFtpSession::keepAliveOutlastsTheServersIdleLimit()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "1"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Nope")) == false);
     const int code = session.lastResponseCode();
     for (int i = 0; i < 6; ++i) {
@@ -778,8 +775,7 @@ void TestFtpSession::interruptedUploadKeepsTheOldFile()
     QVERIFY(writeFile(local.filePath("medium.bin"), randomBytes(8 * 1024 * 1024)));
     const QByteArray old = console.contents("E/Data/medium.bin");
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const auto progress = [&](qint64 done, qint64) {
         return cancel && done > 200000 ? FtpSession::Progress::Cancel : FtpSession::Progress::Continue;
     };
@@ -848,8 +844,7 @@ void TestFtpSession::serverThatCannotRenameGetsThePlainUpload()
     const QByteArray content = randomBytes(300000);
     QVERIFY(writeFile(local.filePath("up.bin"), content));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY2(session.FtpPutFile(local.filePath("up.bin"), QStringLiteral("small.bin"), FtpSession::TransferBinary),
              qPrintable(QString::number(session.lastError())));
     QCOMPARE(console.contents("E/Data/small.bin"), content);
@@ -887,8 +882,7 @@ void TestFtpSession::localFilesThatCannotBeRead()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir(local.path()).mkdir("source"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const int before = int(console.commands().size());
     QVERIFY(!session.FtpPutFile(path, QStringLiteral("up.bin"), FtpSession::TransferBinary));
     QTEST(session.lastError(), "error");
@@ -904,7 +898,7 @@ void TestFtpSession::callsAfterCloseFail()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("file"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     session.close();
     QVERIFY(!session.isConnected());
     FtpFindData entry;
