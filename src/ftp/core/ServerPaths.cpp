@@ -41,14 +41,22 @@ QList<TreeNode> ServerPaths::childNodes(const QString& path, const QStringList& 
     QList<TreeNode> nodes;
     const qsizetype count = std::min(names.size(), attributes.size());
     nodes.reserve(count);
+    // A folder of thousands: each key is made in one piece, and its text is the key itself
+    // unless a name of the path shows otherwise (most do not).
+    const QString shownParent = FtpNames::shownPath(path);
+    const bool parentAsIs = shownParent == path;
     for (qsizetype i = 0; i < count; ++i) {
-        QString key = path + QLatin1Char('/') + names.at(i);
+        const QString& name = names.at(i);
+        QString key;
+        key.reserve(path.size() + 1 + name.size());
+        key.append(path).append(QLatin1Char('/')).append(name);
         const bool folder = attributes.at(i) & FileAttribute::Directory;
         if (!folder && (attributes.at(i) & FileAttribute::Link))
             links->insert(key);
         else if (!links->isEmpty())
             links->remove(key);
-        QString text = FtpNames::shownPath(key);
+        const QString shownName = FtpNames::shownPath(name);
+        QString text = parentAsIs && shownName == name ? key : shownParent + QLatin1Char('/') + shownName;
         nodes.append({std::move(key), std::move(text), folder ? NodeImage::Closed : NodeImage::Leaf});
     }
     return nodes;
