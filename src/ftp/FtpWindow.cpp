@@ -275,14 +275,14 @@ void FtpWindow::ASCII_Click()
 {
     ASCII->setChecked(true);
     Binary->setChecked(false);
-    TransferType = kTransferAscii;
+    TransferType = FtpSession::TransferAscii;
 }
 
 void FtpWindow::Binary_Click()
 {
     Binary->setChecked(true);
     ASCII->setChecked(false);
-    TransferType = kTransferBinary;
+    TransferType = FtpSession::TransferBinary;
 }
 
 void FtpWindow::QUIT_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftp/core/FtpSession.h"
 #include "ftp/core/ServerPaths.h"
 
 #include <QList>
@@ -7,12 +8,12 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DriveList;
 class FileList;
 class FolderList;
-class FtpSession;
 struct FtpFindData;
 class ImageList;
 class PictureBox;
@@ -50,19 +51,13 @@ public:
     explicit FtpWindow(QWidget* parent = nullptr);
     ~FtpWindow() override;
 
-    // Transfer types of the copies.
-    static constexpr qint32 kTransferAscii = 1;
-    static constexpr qint32 kTransferBinary = 2;
-
-    // Fields, as the window is designed. The internet handle is the session object itself (it
-    // exists from the connection run on); the connection handle is its logged-in connection.
+    // Fields, as the window is designed (the password and the internet handle are private,
+    // below). The connection handle is the session's logged-in connection.
     QString ServerAddress;
     QString UserName;
-    QString Password;
     bool Connected = false;
-    std::unique_ptr<FtpSession> InternetHandle;
     bool ConnectionHandle = false;
-    qint32 TransferType = kTransferBinary;
+    qint32 TransferType = FtpSession::TransferBinary;
     QStringList NameList;
     QList<quint32> AttributeList;
 
@@ -142,21 +137,23 @@ private:
     void closeFind();
     bool getFile(const QString& remoteName, const QString& localPath);
     bool putFile(const QString& localPath, const QString& remoteName);
+    // One copy with its progress display, every other window blocked meanwhile.
+    bool copyShowingProgress(const QString& caption, const std::function<bool(const FtpSession::ProgressFn&)>& copy);
     bool connectionUp();
     bool noteResult(bool ok);
     void closeHandles();
 
-    // Why a remote name cannot become a file in the chosen local folder; empty when it can.
-    static QString unsafeLocalName(const QString& name);
-    // The name an upload of `fileName` into the folder node `folderKey` goes to: the name of a
-    // listed entry that shows as `fileName` (so its own bytes are used), else `fileName`.
-    QString remoteNameFor(const QString& folderKey, const QString& fileName) const;
     // A double-click on a symbolic link: opens it as a folder when the server lets the window
     // change into it; nothing otherwise, as for any file.
     void openLink(const QString& key);
     // A copy that failed on the PC's side: a plain message saying what happened there. False
     // when the failure was not on the PC's side.
     bool reportLocalFailure(bool download, const QString& name, const QString& localPath);
+
+    // The password of the settings, never shown; the internet handle is the session object
+    // itself (it exists from the connection run on).
+    QString Password;
+    std::unique_ptr<FtpSession> InternetHandle;
 
     quint32 m_lastError = 0;
     ServerPaths m_paths;

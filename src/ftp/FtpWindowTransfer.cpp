@@ -5,7 +5,7 @@
 // on in another folder than the chosen one: when the change of folder fails, it stops there.
 
 #include "ftp/core/FtpErrors.h"
-#include "ftp/core/FtpNames.h"
+#include "ftp/core/ServerPaths.h"
 #include "ftp/core/FtpSession.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
@@ -29,33 +29,6 @@ FtpSession::ProgressFn followedBy(TransferProgress& progress)
 
 } // namespace
 
-QString FtpWindow::unsafeLocalName(const QString& name)
-{
-    // The name becomes a file in the chosen folder: it may neither name a folder of its own nor
-    // climb out of it. Both separators count, so a name is safe on every desktop the program
-    // runs on.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("\"%1\" cannot be copied to the PC: a file of that name would not land "
-                              "in the chosen folder.").arg(name);
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("\"%1\" cannot be copied to the PC: its name holds control characters.")
-                .arg(name.simplified());
-    }
-    return QString();
-}
-
-QString FtpWindow::remoteNameFor(const QString& folderKey, const QString& fileName) const
-{
-    for (const QString& child : TreeView1->childKeys(folderKey)) {
-        const QString name = child.mid(folderKey.size() + 1);
-        if (name != fileName && FtpNames::shownName(FtpNames::toWire(name)) == fileName)
-            return name;
-    }
-    return fileName;
-}
-
 bool FtpWindow::reportLocalFailure(bool download, const QString& name, const QString& localPath)
 {
     const QString problem = InternetHandle ? InternetHandle->lastLocalProblem() : QString();
@@ -76,11 +49,11 @@ void FtpWindow::cmdGet_Click()
         return;
     }
     // The key holds the server's own bytes for the request; the name as shown is the local one.
-    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
-    const QString directory = slash >= 0 ? key.left(slash + 1) : QString();
-    const QString remoteName = slash >= 0 ? key.mid(slash + 1) : key;
-    const QString fileName = FtpNames::shownName(FtpNames::toWire(remoteName));
-    if (const QString refusal = unsafeLocalName(fileName); !refusal.isEmpty()) {
+    const ServerPaths::FileNode file = ServerPaths::fileOf(key);
+    const QString& directory = file.folder;
+    const QString& remoteName = file.name;
+    const QString& fileName = file.shownName;
+    if (const QString refusal = ServerPaths::localNameRefusal(fileName); !refusal.isEmpty()) {
         messages().inform(refusal);
         return;
     }
@@ -104,7 +77,7 @@ void FtpWindow::cmdGet_Click()
 void FtpWindow::cmdPut_Click()
 {
     const QString key = TreeView1->selectedKey();
-    if (key.isEmpty() || TreeView1->nodeImage(key) == QLatin1String("leaf")) {
+    if (key.isEmpty() || TreeView1->nodeImage(key) == NodeImage::Leaf) {
         messages().inform(QStringLiteral("No Xbox directory selected"));
         return;
     }
@@ -118,7 +91,7 @@ void FtpWindow::cmdPut_Click()
     // and a folder that cannot be changed to ends the copy.
     if (!ChangeRemoteDir(key))
         return;
-    if (!putFile(localPath, remoteNameFor(key, fileName))) {
+    if (!putFile(localPath, ServerPaths::uploadName(key, TreeView1->childKeys(key), fileName))) {
         if (m_lastError == FtpError::OperationCancelled)
             messages().inform(QStringLiteral("Copy To Xbox cancelled: the Xbox may hold part of %1.").arg(fileName));
         else if (!reportLocalFailure(false, fileName, localPath))
@@ -126,28 +99,35 @@ void FtpWindow::cmdPut_Click()
         return;
     }
     TreeView1->removeChildren(key);
-    if (TreeView1->nodeImage(key) == QLatin1String("closed"))
-        TreeView1->setNodeImage(key, QStringLiteral("open"));
+    if (TreeView1->nodeImage(key) == NodeImage::Closed)
+        TreeView1->setNodeImage(key, NodeImage::Open);
     if (ListRemoteDir(key))
         AddNodes(key);
 }
 
 bool FtpWindow::getFile(const QString& remoteName, const QString& localPath)
 {
-    if (!connectionUp())
-        return false;
-    BlockingCall guard;
-    TransferProgress progress(QStringLiteral("Copying %1 to the PC").arg(remoteName), this);
-    progress.begin();
-    return noteResult(InternetHandle->FtpGetFile(remoteName, localPath, TransferType, followedBy(progress)));
+    return copyShowingProgress(QStringLiteral("Copying %1 to the PC").arg(remoteName),
+                               [&](const FtpSession::ProgressFn& progress) {
+                                   return InternetHandle->FtpGetFile(remoteName, localPath, TransferType, progress);
+                               });
 }
 
 bool FtpWindow::putFile(const QString& localPath, const QString& remoteName)
 {
+    return copyShowingProgress(QStringLiteral("Copying %1 to the Xbox").arg(remoteName),
+                               [&](const FtpSession::ProgressFn& progress) {
+                                   return InternetHandle->FtpPutFile(localPath, remoteName, TransferType, progress);
+                               });
+}
+
+bool FtpWindow::copyShowingProgress(const QString& caption,
+                                    const std::function<bool(const FtpSession::ProgressFn&)>& copy)
+{
     if (!connectionUp())
         return false;
     BlockingCall guard;
-    TransferProgress progress(QStringLiteral("Copying %1 to the Xbox").arg(remoteName), this);
+    TransferProgress progress(caption, this);
     progress.begin();
-    return noteResult(InternetHandle->FtpPutFile(localPath, remoteName, TransferType, followedBy(progress)));
+    return noteResult(copy(followedBy(progress)));
 }

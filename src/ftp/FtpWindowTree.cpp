@@ -5,17 +5,10 @@
 
 #include "ftp/core/FtpErrors.h"
 #include "ftp/core/FtpFindData.h"
-#include "ftp/core/FtpNames.h"
+#include "ftp/core/ServerPaths.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
 #include "platform/MessageBoxes.h"
-
-namespace {
-const QString kOpen = QStringLiteral("open");
-const QString kClosed = QStringLiteral("closed");
-const QString kLeaf = QStringLiteral("leaf");
-const QString kRoot = QStringLiteral("root");
-} // namespace
 
 void FtpWindow::ClearListing()
 {
@@ -66,25 +59,11 @@ void FtpWindow::AddNodes(const QString& path)
 {
     if (path == ServerAddress && NameList.isEmpty()) {
         if (!TreeView1->containsNode(ServerAddress))
-            TreeView1->addNode(QString(), ServerAddress, ServerAddress, kRoot);
+            TreeView1->addNode(QString(), ServerAddress, ServerAddress, NodeImage::Root);
         return;
     }
-    QList<RemoteTree::NewNode> children;
-    children.reserve(NameList.size());
-    for (qsizetype i = 0; i < AttributeList.size() && i < NameList.size(); ++i) {
-        const QString key = path + QLatin1Char('/') + NameList.at(i);
-        // Every folder opens, read-only (17) or not: read-only only means that the server will
-        // refuse copies into it. A link may lead to a folder; a double-click finds out.
-        const quint32 attributes = AttributeList.at(i);
-        const bool folder = attributes & FileAttribute::Directory;
-        if (!folder && (attributes & FileAttribute::Link))
-            m_links.insert(key);
-        else if (!m_links.isEmpty())
-            m_links.remove(key);
-        children.append({key, FtpNames::shownPath(key), folder ? kClosed : kLeaf});
-    }
     // A server listing one name twice would give a key twice; the second entry is left out.
-    const QString last = TreeView1->addChildren(path, children);
+    const QString last = TreeView1->addChildren(path, ServerPaths::childNodes(path, NameList, AttributeList, &m_links));
     if (!last.isEmpty()) {
         TreeView1->ensureVisible(last);
         TreeView1->fitColumn();
@@ -103,18 +82,18 @@ void FtpWindow::TreeView1_DblClick()
         return;
     }
     const QString image = TreeView1->nodeImage(key);
-    if (image == kClosed) {
-        TreeView1->setNodeImage(key, kOpen);
+    if (image == NodeImage::Closed) {
+        TreeView1->setNodeImage(key, NodeImage::Open);
         // The key holds the names in the server's own bytes; the text shows them.
         if (!ListRemoteDir(key)) {
-            TreeView1->setNodeImage(key, kClosed); // not opened: a later double-click tries again
+            TreeView1->setNodeImage(key, NodeImage::Closed); // not opened: a later double-click tries again
             return;
         }
         AddNodes(key);
-    } else if (image == kOpen) {
-        TreeView1->setNodeImage(key, kClosed);
+    } else if (image == NodeImage::Open) {
+        TreeView1->setNodeImage(key, NodeImage::Closed);
         TreeView1->removeChildren(key);
-    } else if (image == kLeaf && m_links.contains(key)) {
+    } else if (image == NodeImage::Leaf && m_links.contains(key)) {
         openLink(key);
     }
 }
@@ -125,7 +104,7 @@ void FtpWindow::openLink(const QString& key)
     if (!setCurrentDirectory(m_paths.folderOf(key)))
         return;
     m_links.remove(key);
-    TreeView1->setNodeImage(key, kOpen);
+    TreeView1->setNodeImage(key, NodeImage::Open);
     ListRemoteDir(QString()); // the folder just changed to
     AddNodes(key);
 }

@@ -107,11 +107,15 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
     m_nodes.reserve(m_nodes.size() + nodes.size());
     QString last;
     for (const NewNode& node : nodes) {
-        if (node.key.isEmpty() || m_nodes.contains(node.key))
+        if (node.key.isEmpty())
             continue;
-        auto* made = new Node(node.key, node.text, node.imageKey);
-        m_nodes.insert(node.key, made);
-        items.append(made);
+        // One look-up for both questions: is the key taken, and where does the new node go.
+        const qsizetype before = m_nodes.size();
+        Node*& slot = m_nodes[node.key];
+        if (m_nodes.size() == before)
+            continue;
+        slot = new Node(node.key, node.text, node.imageKey);
+        items.append(slot);
         last = node.key;
     }
     parentItem->addChildren(items);
@@ -217,25 +221,37 @@ void RemoteTree::fitColumn()
     struct Shown {
         const Node* node;
         int steps; // indentation steps in from the left
+        const Node* parent;
+        qreal parentTextWidth;
     };
     std::vector<Estimate> estimates;
     estimates.reserve(m_nodes.size());
     // Top-level nodes sit one step in, where their line to the root is drawn. Only the nodes
-    // under open folders are shown, so a closed folder's subtree is not walked.
+    // under open folders are shown, so a closed folder's subtree is not walked. A node's text
+    // is most often its parent's text and a name: only the name is added up then.
     std::vector<Shown> pending;
     const int topSteps = rootIsDecorated() ? 1 : 0;
     for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        pending.push_back({static_cast<const Node*>(topLevelItem(i)), topSteps});
+        pending.push_back({static_cast<const Node*>(topLevelItem(i)), topSteps, nullptr, 0});
     while (!pending.empty()) {
         const Shown shown = pending.back();
         pending.pop_back();
-        qreal width = indentation() * shown.steps;
-        for (QChar c : shown.node->shownText())
-            width += advance(c);
-        estimates.push_back({width, shown.node, shown.steps});
+        const QString& text = shown.node->shownText();
+        qreal textWidth = 0;
+        qsizetype from = 0;
+        if (shown.parent) {
+            const QString& above = shown.parent->shownText();
+            if (text.size() > above.size() && text.startsWith(above)) {
+                textWidth = shown.parentTextWidth;
+                from = above.size();
+            }
+        }
+        for (qsizetype i = from; i < text.size(); ++i)
+            textWidth += advance(text.at(i));
+        estimates.push_back({indentation() * shown.steps + textWidth, shown.node, shown.steps});
         if (shown.node->childCount() > 0 && shown.node->isExpanded()) {
             for (int i = shown.node->childCount() - 1; i >= 0; --i)
-                pending.push_back({static_cast<const Node*>(shown.node->child(i)), shown.steps + 1});
+                pending.push_back({static_cast<const Node*>(shown.node->child(i)), shown.steps + 1, shown.node, textWidth});
         }
     }
     constexpr size_t kMeasured = 32;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp/core/ServerPaths.h"
+
 #include <QHash>
 #include <QTreeWidget>
 
@@ -21,9 +23,7 @@ public:
     // Adds a node under `parentKey` (empty: a top-level node). False, adding nothing, when the
     // key is empty or taken or the parent does not exist.
     bool addNode(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey);
-    struct NewNode {
-        QString key, text, imageKey;
-    };
+    using NewNode = TreeNode;
     // Adds children under `parentKey` in one go (much faster than one by one for a folder of
     // thousands of entries), skipping any whose key is taken. Returns the last key added,
     // empty when none was.

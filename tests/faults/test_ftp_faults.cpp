@@ -13,6 +13,7 @@
 #include "FaultChecks.h"
 
 #include "ftp/core/FtpErrors.h"
+#include "ftp/FtpTestFiles.h"
 #include "ftp/FtpWindowRig.h"
 #include "ftp/TransferProgress.h"
 #include "platform/core/BlockingCall.h"
@@ -45,15 +46,7 @@ bool copyButtonsEnabled(FtpWindowRig& rig)
 
 void writeLocal(FtpWindowRig& rig, const QString& name, const QByteArray& bytes)
 {
-    QFile file(rig.localFile(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    QVERIFY(writeFile(rig.localFile(name), bytes));
 }
 
 // The user was asked whether to keep trying after `label`, with a number from the error table,

@@ -55,7 +55,7 @@ private Q_SLOTS:
         apps.sort();
         QCOMPARE(apps, (QStringList{rig.node("E/Apps/Games"), rig.node("E/Apps/Latest"), rig.node("E/Apps/Notes")}));
         // The same session: no new login.
-        QCOMPARE(rig.ftpCommands().mid(0, 2), (QStringList{QStringLiteral("CWD /E/Apps"), QStringLiteral("PWD")}));
+        QCOMPARE(rig.ftpCommands().value(0), QStringLiteral("CWD /E/Apps"));
         QVERIFY(rig.ftpCommands().filter(QStringLiteral("USER")).isEmpty());
         // Kept alive meanwhile.
         QVERIFY(keptAlive >= 2);

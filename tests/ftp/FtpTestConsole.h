@@ -1,13 +1,12 @@
 #pragma once
 
+#include "FtpTestFiles.h"
 #include "support/ConsoleSimulator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 #include <filesystem>
 #include <memory>
@@ -38,17 +37,7 @@ public:
     // Reads a file of the served folder by the bytes of its relative name.
     QByteArray contentsByBytes(const QByteArray& relative) const
     {
-        const std::filesystem::path file(QFile::encodeName(m_root.path()).toStdString() + '/' + relative.toStdString());
-        QByteArray data;
-        if (FILE* in = std::fopen(file.c_str(), "rb")) {
-            char buffer[4096];
-            size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-                data.append(buffer, qsizetype(got));
-            std::fclose(in);
-            return data;
-        }
-        return QByteArray("<missing>");
+        return readFileByBytes(QFile::encodeName(m_root.path()) + '/' + relative);
     }
 
     // Extra switches as the simulator takes them, e.g. {"--ftp-no-mlsd"}.
@@ -65,11 +54,7 @@ public:
     QString address() const { return m_address; }
     quint16 port() const { return m_simulator ? m_simulator->ftpPort() : 0; }
     QString path(const QString& relative) const { return m_root.filePath(relative); }
-    QByteArray contents(const QString& relative) const
-    {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray contents(const QString& relative) const { return readFile(path(relative)); }
 
     QStringList commands() const { return m_simulator ? m_simulator->requestLog() : QStringList(); }
     int count(const QString& command) const { return int(commands().count(command)); }

@@ -1,4 +1,5 @@
 #include "FtpTestConsole.h"
+#include "FtpTestFiles.h"
 
 #include "ftp/core/FtpErrors.h"
 #include "ftp/core/FtpNames.h"
@@ -33,6 +34,13 @@ QStringList consoleArgs(QStringList extra = {})
     return QStringList{QStringLiteral("--ftp-user"), kUser, QStringLiteral("--ftp-password"), kPassword} + extra;
 }
 
+// Logs the session in to the console as the test's user, and changes to `folder` when given.
+bool logIn(FtpSession& session, const FtpTestConsole& console, const QString& folder = {})
+{
+    return session.InternetConnect(console.address(), console.port(), kUser, kPassword)
+        && (folder.isEmpty() || session.FtpSetCurrentDirectory(folder));
+}
+
 using Listing = QMap<QString, quint32>; // name -> attributes
 
 Listing listCurrent(FtpSession& session, quint32* endError = nullptr)
@@ -51,27 +59,6 @@ Listing listCurrent(FtpSession& session, quint32* endError = nullptr)
         *endError = session.lastError();
     session.closeFind();
     return listing;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (qsizetype i = 0; i < size; ++i)
-        data[i] = char(generator.bounded(256));
-    return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QStringList filesIn(const QString& folder)
@@ -117,6 +104,8 @@ private slots:
     void unsafeNamesNeverReachTheServer();
     void listedUnsafeAndOddNames();
     void serverRestartBetweenCallsReturnsToTheFolder();
+    void folderKnownWithoutAskingPwd_data();
+    void folderKnownWithoutAskingPwd();
     void serverDroppedTheIdleSessionLogsInAgain();
     void keepAliveOutlastsTheServersIdleLimit();
     void interruptedUploadKeepsTheOldFile_data();
@@ -135,7 +124,7 @@ void TestFtpSession::logsInOnceAndKeepsTheConnection()
     QTemporaryDir local;
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QCOMPARE(session.lastError(), 0u);
     QCOMPARE(session.currentDirectory(), QStringLiteral("/"));
     QCOMPARE(listCurrent(session).keys(), (QStringList{"C", "E", "F"}));
@@ -218,7 +207,7 @@ void TestFtpSession::secondLoginAfterARefusedFirst()
     FtpSession session;
     QVERIFY(!session.InternetConnect(console.address(), console.port(), kUser, kPassword));
     QCOMPARE(session.lastError(), FtpError::LoginFailure);
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(listCurrent(session).contains(QStringLiteral("E")));
     QCOMPARE(console.count(QStringLiteral("USER xbox")), 2);
 }
@@ -262,7 +251,7 @@ void TestFtpSession::listings()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs(switches)));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     quint32 endError = 0;
     QTEST(listCurrent(session, &endError), "expected");
@@ -275,8 +264,7 @@ void TestFtpSession::emptyFolderEndsWith18()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs()));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Empty")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Empty")));
     FtpFindData entry;
     QVERIFY(!session.FtpFindFirstFile(QStringLiteral("*.*"), &entry));
     QCOMPARE(session.lastError(), FtpError::NoMoreFiles);
@@ -298,7 +286,7 @@ void TestFtpSession::emptyStartFolder()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-empty-root"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     quint32 endError = 0;
     QVERIFY(listCurrent(session, &endError).isEmpty());
     QCOMPARE(endError, FtpError::NoMoreFiles);
@@ -311,8 +299,7 @@ void TestFtpSession::refusedDirectoryChangeKeepsTheCurrentOne()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs()));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Apps")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Apps")));
     QVERIFY(!session.FtpSetCurrentDirectory(QStringLiteral("/E/NoSuchFolder")));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
     QCOMPARE(session.lastResponseCode(), 550);
@@ -347,7 +334,7 @@ void TestFtpSession::binaryDownloadIsByteExact()
     QVERIFY(writeFile(target, "an older file of that name, to be replaced"));
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     qint64 lastDone = -1, lastTotal = -2;
     bool monotonic = true;
@@ -379,8 +366,7 @@ void TestFtpSession::asciiDownloadHasLocalLineEnds()
     QVERIFY(console.start(consoleArgs()));
     QTemporaryDir local;
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Text")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Text")));
     QVERIFY(session.FtpGetFile(QStringLiteral("crlf.txt"), local.filePath("crlf.txt"), FtpSession::TransferAscii));
     QCOMPARE(readFile(local.filePath("crlf.txt")), QByteArray("first line\nsecond line\n\nlast line without end"));
     QVERIFY(console.commands().contains(QStringLiteral("TYPE A")));
@@ -426,7 +412,7 @@ void TestFtpSession::uploads()
     QTemporaryDir localDir;
     QVERIFY(writeFile(localDir.filePath("source"), local));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     qint64 lastDone = -1, lastTotal = -2;
     const auto progress = [&](qint64 done, qint64 total) {
@@ -461,8 +447,7 @@ void TestFtpSession::refusedDownloads()
     const QString target = local.filePath(QStringLiteral("target"));
     QVERIFY(writeFile(target, "kept"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E")));
     QVERIFY(!session.FtpGetFile(name, target, FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
     QCOMPARE(session.lastResponseCode(), 550);
@@ -494,7 +479,7 @@ void TestFtpSession::refusedUploads()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("new.bin"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(folder));
     QVERIFY(!session.FtpPutFile(local.filePath("new.bin"), QStringLiteral("new.bin"), FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ExtendedError);
@@ -513,8 +498,7 @@ void TestFtpSession::droppedDownloadLeavesTheLocalFile()
     const QString target = local.filePath("medium.bin");
     QVERIFY(writeFile(target, "the copy from last week"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY(!session.FtpGetFile(QStringLiteral("medium.bin"), target, FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ConnectionAborted);
     QCOMPARE(readFile(target), QByteArray("the copy from last week"));
@@ -533,8 +517,7 @@ void TestFtpSession::droppedUploadIsConnectionLost()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("big.bin"), randomBytes(8 * 1024 * 1024)));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY(!session.FtpPutFile(local.filePath("big.bin"), QStringLiteral("big.bin"), FtpSession::TransferBinary));
     QCOMPARE(session.lastError(), FtpError::ConnectionAborted);
     QVERIFY(listCurrent(session).contains(QStringLiteral("medium.bin")));
@@ -558,8 +541,7 @@ void TestFtpSession::cancelFromProgress()
     const QByteArray before = readFile(path);
 
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     int calls = 0;
     const auto cancel = [&](qint64, qint64) {
         ++calls;
@@ -606,8 +588,7 @@ void TestFtpSession::unsafeNamesNeverReachTheServer()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("file"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const QStringList before = console.commands();
 
     bool done = false;
@@ -622,8 +603,8 @@ void TestFtpSession::unsafeNamesNeverReachTheServer()
 
     // The next command is the first the server sees after the refused one.
     QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E")));
-    QTRY_COMPARE(console.commands().size(), before.size() + 2);
-    QCOMPARE(console.commands().mid(before.size()), (QStringList{"CWD /E", "PWD"}));
+    QTRY_COMPARE(console.commands().size(), before.size() + 1);
+    QCOMPARE(console.commands().mid(before.size()), QStringList{"CWD /E"});
     QVERIFY(QFile::exists(console.path("E/Data/medium.bin")));
     QVERIFY(!QFile::exists(local.filePath("got")));
 }
@@ -634,8 +615,7 @@ void TestFtpSession::listedUnsafeAndOddNames()
     QVERIFY(console.start(consoleArgs({"--ftp-unsafe-names"})));
     QTemporaryDir local;
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/Unsafe")));
+    QVERIFY(logIn(session, console, QStringLiteral("/Unsafe")));
 
     QMap<QByteArray, FtpFindData> entries;
     FtpFindData entry;
@@ -688,13 +668,59 @@ void TestFtpSession::serverRestartBetweenCallsReturnsToTheFolder()
     QCOMPARE(session.lastError(), FtpError::CannotConnect);
 }
 
+void TestFtpSession::folderKnownWithoutAskingPwd_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("folder"); // where the server is after them
+    QTest::addColumn<int>("pwds");       // PWDs sent after the login's own
+    QTest::addColumn<QString>("entry");  // an entry of that folder
+
+    const QString plain = QStringLiteral("--ftp-plain-cwd-reply");
+    QTest::newRow("the server's replies name the folder")
+        << QStringList{} << QStringList{"/E/Apps/Games", "..", "Games"} << "/E/Apps/Games" << 0 << "Demo";
+    QTest::newRow("plain replies, absolute and relative changes")
+        << QStringList{plain} << QStringList{"/E", "Apps", "Games/Demo"} << "/E/Apps/Games/Demo" << 0 << "readme.txt";
+    QTest::newRow("plain replies, up is asked")
+        << QStringList{plain} << QStringList{"/E/Apps/Games", "..", "Games"} << "/E/Apps/Games" << 1 << "Demo";
+    QTest::newRow("plain replies, backslash is asked") << QStringList{plain} << QStringList{"/E", "\\"} << "/" << 1 << "E";
+    QTest::newRow("plain replies, below a login folder")
+        << QStringList{plain, "--ftp-login-folder", "home/xbox"} << QStringList{"E", "Apps"} << "/home/xbox/E/Apps" << 0
+        << "Games";
+}
+
+void TestFtpSession::folderKnownWithoutAskingPwd()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, folder);
+    QFETCH(QString, entry);
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs(switches)));
+    const quint16 port = console.port();
+    FtpSession session;
+    QVERIFY(session.InternetConnect(console.address(), port, kUser, kPassword));
+    console.clearCommands();
+    for (const QString& change : changes)
+        QVERIFY2(session.FtpSetCurrentDirectory(change), qPrintable(change));
+    QTEST(session.currentDirectory(), "folder");
+    QTEST(int(console.count(QStringLiteral("PWD"))), "pwds");
+    QCOMPARE(console.commands().filter(QStringLiteral("CWD")).size(), changes.size());
+
+    // A new login goes back there.
+    console.stop();
+    QVERIFY(console.start(consoleArgs(switches), port));
+    QVERIFY2(listCurrent(session).contains(entry), qPrintable(QString::number(session.lastError())));
+    QVERIFY(console.commands().contains(QStringLiteral("CWD ") + folder));
+    QCOMPARE(console.count(QStringLiteral("USER xbox")), 1);
+}
+
 void TestFtpSession::serverDroppedTheIdleSessionLogsInAgain()
 {
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "0.5"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Apps")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Apps")));
     QTest::qWait(1500); // longer than the server's idle limit: it says 421 and closes
 
     // The next step logs in again, back in /E/Apps, and does what it was asked: no error.
@@ -710,7 +736,7 @@ void TestFtpSession::keepAliveOutlastsTheServersIdleLimit()
     FtpTestConsole console(kAddress);
     QVERIFY(console.start(consoleArgs({"--ftp-idle-timeout", "1"})));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Nope")) == false);
     const int code = session.lastResponseCode();
     for (int i = 0; i < 6; ++i) {
@@ -749,8 +775,7 @@ void TestFtpSession::interruptedUploadKeepsTheOldFile()
     QVERIFY(writeFile(local.filePath("medium.bin"), randomBytes(8 * 1024 * 1024)));
     const QByteArray old = console.contents("E/Data/medium.bin");
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const auto progress = [&](qint64 done, qint64) {
         return cancel && done > 200000 ? FtpSession::Progress::Cancel : FtpSession::Progress::Continue;
     };
@@ -819,8 +844,7 @@ void TestFtpSession::serverThatCannotRenameGetsThePlainUpload()
     const QByteArray content = randomBytes(300000);
     QVERIFY(writeFile(local.filePath("up.bin"), content));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     QVERIFY2(session.FtpPutFile(local.filePath("up.bin"), QStringLiteral("small.bin"), FtpSession::TransferBinary),
              qPrintable(QString::number(session.lastError())));
     QCOMPARE(console.contents("E/Data/small.bin"), content);
@@ -858,8 +882,7 @@ void TestFtpSession::localFilesThatCannotBeRead()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir(local.path()).mkdir("source"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
-    QVERIFY(session.FtpSetCurrentDirectory(QStringLiteral("/E/Data")));
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
     const int before = int(console.commands().size());
     QVERIFY(!session.FtpPutFile(path, QStringLiteral("up.bin"), FtpSession::TransferBinary));
     QTEST(session.lastError(), "error");
@@ -875,7 +898,7 @@ void TestFtpSession::callsAfterCloseFail()
     QTemporaryDir local;
     QVERIFY(writeFile(local.filePath("file"), "content"));
     FtpSession session;
-    QVERIFY(session.InternetConnect(console.address(), console.port(), kUser, kPassword));
+    QVERIFY(logIn(session, console));
     session.close();
     QVERIFY(!session.isConnected());
     FtpFindData entry;

@@ -3,6 +3,7 @@
 // are cancelled half-way (the old local file stays as it was), names that would leave the chosen
 // folder, every plain message of the copy buttons and the drive list.
 
+#include "FtpTestFiles.h"
 #include "FtpWindowRig.h"
 
 #include "ftp/core/FtpErrors.h"
@@ -31,43 +32,6 @@
 namespace {
 
 const QString kAddress = QStringLiteral("127.0.0.81");
-
-// A file by the bytes of its name, whatever their encoding.
-QByteArray readByBytes(const QByteArray& path)
-{
-    QByteArray data;
-    if (FILE* in = std::fopen(path.constData(), "rb")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            data.append(buffer, qsizetype(got));
-        std::fclose(in);
-        return data;
-    }
-    return QByteArray("<missing>");
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 // The transfer type the server was in for the last command starting with `command`: the last
 // TYPE the client sent before it (a client need not repeat a TYPE the connection is in).
@@ -120,7 +84,7 @@ void selectRemote(FtpWindowRig& rig, const QString& serverPath)
 
 void chooseMode(FtpWindowRig& rig, int transferType)
 {
-    rig.window()->findChild<QAction*>(transferType == FtpWindow::kTransferAscii ? QStringLiteral("ASCII") : QStringLiteral("Binary"))->trigger();
+    rig.window()->findChild<QAction*>(transferType == 1 ? QStringLiteral("ASCII") : QStringLiteral("Binary"))->trigger();
 }
 
 } // namespace
@@ -158,11 +122,11 @@ void TestFtpWindowTransfer::download_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("lineEndsConverted");
 
-    QTest::newRow("binary, 8 MiB") << QStringLiteral("E/Data/large.bin") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("binary, empty file") << QStringLiteral("E/Data/zero.bin") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("binary, CRLF text kept byte for byte") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferBinary) << false;
-    QTest::newRow("ASCII, CRLF text to PC line ends") << QStringLiteral("E/Text/crlf.txt") << int(FtpWindow::kTransferAscii) << true;
-    QTest::newRow("name with a space") << QStringLiteral("E/Music Videos/Intro Clip.wmv") << int(FtpWindow::kTransferBinary) << false;
+    QTest::newRow("binary, 8 MiB") << QStringLiteral("E/Data/large.bin") << 2 << false;
+    QTest::newRow("binary, empty file") << QStringLiteral("E/Data/zero.bin") << 2 << false;
+    QTest::newRow("binary, CRLF text kept byte for byte") << QStringLiteral("E/Text/crlf.txt") << 2 << false;
+    QTest::newRow("ASCII, CRLF text to PC line ends") << QStringLiteral("E/Text/crlf.txt") << 1 << true;
+    QTest::newRow("name with a space") << QStringLiteral("E/Music Videos/Intro Clip.wmv") << 2 << false;
 }
 
 void TestFtpWindowTransfer::download()
@@ -180,15 +144,15 @@ void TestFtpWindowTransfer::download()
 
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     const QString name = serverPath.section(QLatin1Char('/'), -1);
-    QByteArray expected = readAll(rig.serverFile(serverPath));
+    QByteArray expected = readFile(rig.serverFile(serverPath));
     QVERIFY(expected.contains('\r') || !lineEndsConverted);
     if (lineEndsConverted)
         expected.replace("\r\n", "\n");
-    QCOMPARE(readAll(rig.localFile(name)), expected);
+    QCOMPARE(readFile(rig.localFile(name)), expected);
     QCOMPARE(entries(rig.localFolder()), QStringList{name});
     // The file list shows the new file.
     QVERIFY(!rig.window()->findChild<FileList*>(QStringLiteral("File1"))->findItems(name, Qt::MatchExactly).isEmpty());
-    QCOMPARE(typeFor(rig.ftpCommands(), QStringLiteral("RETR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QCOMPARE(typeFor(rig.ftpCommands(), QStringLiteral("RETR ")), mode == 1 ? QStringLiteral("A") : QStringLiteral("I"));
     QVERIFY(rig.ftpCommands().contains(QStringLiteral("CWD /") + serverPath.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')));
 }
 
@@ -199,11 +163,11 @@ void TestFtpWindowTransfer::upload_data()
     QTest::addColumn<QByteArray>("onServer");
 
     const QByteArray binary = randomBytes(3 * 1024 * 1024 + 7);
-    QTest::newRow("binary, 3 MiB") << binary << int(FtpWindow::kTransferBinary) << binary;
-    QTest::newRow("binary, line ends kept") << QByteArray("one\ntwo\r\nthree") << int(FtpWindow::kTransferBinary) << QByteArray("one\ntwo\r\nthree");
+    QTest::newRow("binary, 3 MiB") << binary << 2 << binary;
+    QTest::newRow("binary, line ends kept") << QByteArray("one\ntwo\r\nthree") << 2 << QByteArray("one\ntwo\r\nthree");
     // The PC's lines go out with CRLF; the simulated console stores its own (LF) line ends.
-    QTest::newRow("ASCII, line ends converted") << QByteArray("one\ntwo\nthree\n") << int(FtpWindow::kTransferAscii) << QByteArray("one\ntwo\nthree\n");
-    QTest::newRow("empty file") << QByteArray() << int(FtpWindow::kTransferBinary) << QByteArray();
+    QTest::newRow("ASCII, line ends converted") << QByteArray("one\ntwo\nthree\n") << 1 << QByteArray("one\ntwo\nthree\n");
+    QTest::newRow("empty file") << QByteArray() << 2 << QByteArray();
 }
 
 void TestFtpWindowTransfer::upload()
@@ -214,7 +178,7 @@ void TestFtpWindowTransfer::upload()
 
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open());
-    writeFile(rig.localFile(QStringLiteral("upload.dat")), content);
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("upload.dat")), content));
     rig.pickLocalFile(QStringLiteral("upload.dat"));
     chooseMode(rig, mode);
     rig.doubleClick(rig.node(QStringLiteral("E")));
@@ -222,28 +186,28 @@ void TestFtpWindowTransfer::upload()
     rig.clickPut();
 
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
-    QCOMPARE(readAll(rig.serverFile(QStringLiteral("E/Data/upload.dat"))), onServer);
+    QCOMPARE(readFile(rig.serverFile(QStringLiteral("E/Data/upload.dat"))), onServer);
     const QStringList commands = rig.ftpCommands();
     QVERIFY(commands.contains(QStringLiteral("CWD /E/Data")));
-    QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == FtpWindow::kTransferAscii ? QStringLiteral("A") : QStringLiteral("I"));
+    QCOMPARE(typeFor(commands, QStringLiteral("STOR ")), mode == 1 ? QStringLiteral("A") : QStringLiteral("I"));
     checkUploadedByRename(commands, QStringLiteral("upload.dat"));
     QCOMPARE(entries(rig.serverFile(QStringLiteral("E/Data"))).filter(QStringLiteral("~upload-")), QStringList());
     QCOMPARE(rig.image(rig.node(QStringLiteral("E/Data"))), QStringLiteral("open"));
     QVERIFY(rig.children(rig.node(QStringLiteral("E/Data"))).contains(rig.node(QStringLiteral("E/Data/upload.dat"))));
     // The local file is untouched.
-    QCOMPARE(readAll(rig.localFile(QStringLiteral("upload.dat"))), content);
+    QCOMPARE(readFile(rig.localFile(QStringLiteral("upload.dat"))), content);
 }
 
 void TestFtpWindowTransfer::downloadReplacesLocalFileWithoutAsking()
 {
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open());
-    writeFile(rig.localFile(QStringLiteral("medium.bin")), "an older copy");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("medium.bin")), "an older copy"));
     rig.pickLocalFile(QStringLiteral("medium.bin"));
     selectRemote(rig, QStringLiteral("E/Data/medium.bin"));
     rig.clickGet();
     QVERIFY(rig.msgs.shown.isEmpty());
-    QCOMPARE(readAll(rig.localFile(QStringLiteral("medium.bin"))), readAll(rig.serverFile(QStringLiteral("E/Data/medium.bin"))));
+    QCOMPARE(readFile(rig.localFile(QStringLiteral("medium.bin"))), readFile(rig.serverFile(QStringLiteral("E/Data/medium.bin"))));
     QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("medium.bin")});
     // The file list keeps the file highlighted.
     QCOMPARE(rig.window()->findChild<FileList*>(QStringLiteral("File1"))->fileName(), QStringLiteral("medium.bin"));
@@ -254,7 +218,7 @@ void TestFtpWindowTransfer::droppedDownloadLeavesOldLocalFile()
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open({QStringLiteral("--ftp-drop-data-after"), QStringLiteral("100000")}));
     const QByteArray old = "the copy the user already had";
-    writeFile(rig.localFile(QStringLiteral("large.bin")), old);
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("large.bin")), old));
     rig.pickLocalFile(QString());
     selectRemote(rig, QStringLiteral("E/Data/large.bin"));
     rig.msgs.answers = {true};
@@ -263,7 +227,7 @@ void TestFtpWindowTransfer::droppedDownloadLeavesOldLocalFile()
     const QStringList texts = rig.msgs.texts();
     QVERIFY2(!texts.isEmpty() && texts.last().startsWith(QStringLiteral("FtpGetFile Err: ")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(rig.msgs.shown.last().question);
-    QCOMPARE(readAll(rig.localFile(QStringLiteral("large.bin"))), old);
+    QCOMPARE(readFile(rig.localFile(QStringLiteral("large.bin"))), old);
     QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("large.bin")});
     QVERIFY(rig.window()->Connected); // the answer was Yes
 }
@@ -282,10 +246,10 @@ void TestFtpWindowTransfer::uploadIntoRootGoesToTheLoginFolderAndRelists()
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open(loginFolder.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--ftp-login-folder"), loginFolder}));
     // The folder used last holds a file of the same name, which must not be touched.
-    writeFile(rig.serverFile(home + QStringLiteral("E/Data/top.txt")), "the one in E/Data\n");
+    QVERIFY(writeFile(rig.serverFile(home + QStringLiteral("E/Data/top.txt")), "the one in E/Data\n"));
     rig.doubleClick(rig.node(QStringLiteral("E")));
     rig.doubleClick(rig.node(QStringLiteral("E/Data")));
-    writeFile(rig.localFile(QStringLiteral("top.txt")), "at the top\n");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("top.txt")), "at the top\n"));
     rig.pickLocalFile(QStringLiteral("top.txt"));
     rig.select(rig.node());
     rig.simulator().clearRequestLog();
@@ -293,9 +257,10 @@ void TestFtpWindowTransfer::uploadIntoRootGoesToTheLoginFolderAndRelists()
 
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     const QStringList commands = rig.ftpCommands();
-    QCOMPARE(commands.mid(0, 2), (QStringList{QStringLiteral("CWD /") + loginFolder, QStringLiteral("PWD")}));
-    QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("top.txt"))), QByteArray("at the top\n"));
-    QCOMPARE(readAll(rig.serverFile(home + QStringLiteral("E/Data/top.txt"))), QByteArray("the one in E/Data\n"));
+    QCOMPARE(commands.value(0), QStringLiteral("CWD /") + loginFolder);
+    QVERIFY(!commands.contains(QStringLiteral("PWD"))); // the server's reply said where it went
+    QCOMPARE(readFile(rig.serverFile(home + QStringLiteral("top.txt"))), QByteArray("at the top\n"));
+    QCOMPARE(readFile(rig.serverFile(home + QStringLiteral("E/Data/top.txt"))), QByteArray("the one in E/Data\n"));
     QCOMPARE(rig.image(rig.node()), QStringLiteral("root"));
     QStringList children = rig.children(rig.node());
     children.sort();
@@ -309,9 +274,9 @@ void TestFtpWindowTransfer::uploadIntoAFolderThatIsGoneSendsNothing()
     QVERIFY(rig.open());
     rig.doubleClick(rig.node(QStringLiteral("E")));
     rig.doubleClick(rig.node(QStringLiteral("E/Data")));
-    writeFile(rig.localFile(QStringLiteral("small.bin")), "the user's new small.bin");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("small.bin")), "the user's new small.bin"));
     rig.pickLocalFile(QStringLiteral("small.bin"));
-    const QByteArray before = readAll(rig.serverFile(QStringLiteral("E/Data/small.bin")));
+    const QByteArray before = readFile(rig.serverFile(QStringLiteral("E/Data/small.bin")));
     QVERIFY(QDir(rig.serverFile(QStringLiteral("E/Music Videos"))).removeRecursively());
     rig.select(rig.node(QStringLiteral("E/Music Videos")));
     rig.simulator().clearRequestLog();
@@ -322,7 +287,7 @@ void TestFtpWindowTransfer::uploadIntoAFolderThatIsGoneSendsNothing()
     QCOMPARE(rig.msgs.texts(), (QStringList{QStringLiteral("rcd Extd Err: 550 No such file or directory."),
                                             QStringLiteral("rcd Err: 12003\r\nNo Connection! Keep trying?")}));
     QCOMPARE(rig.ftpCommands(), QStringList{QStringLiteral("CWD /E/Music Videos")});
-    QCOMPARE(readAll(rig.serverFile(QStringLiteral("E/Data/small.bin"))), before);
+    QCOMPARE(readFile(rig.serverFile(QStringLiteral("E/Data/small.bin"))), before);
     QVERIFY(rig.window()->Connected);
 }
 
@@ -346,17 +311,17 @@ void TestFtpWindowTransfer::windows1252NamesKeepTheirBytes()
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     QVERIFY2(rig.ftpCommands().contains(QStringLiteral("RETR l\\xe4tin1-\\xe9.txt")), qPrintable(rig.ftpCommands().join(QLatin1Char('|'))));
     QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("lätin1-é.txt")});
-    QCOMPARE(readAll(rig.localFile(QStringLiteral("lätin1-é.txt"))), QByteArray("windows-1252 name\n"));
+    QCOMPARE(readFile(rig.localFile(QStringLiteral("lätin1-é.txt"))), QByteArray("windows-1252 name\n"));
 
     // Copy To Xbox of that file into the same folder replaces the very file it came from.
-    writeFile(rig.localFile(QStringLiteral("lätin1-é.txt")), "changed on the PC\n");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("lätin1-é.txt")), "changed on the PC\n"));
     rig.pickLocalFile(QStringLiteral("lätin1-é.txt"));
     rig.select(unsafe);
     rig.simulator().clearRequestLog();
     rig.clickPut();
     QVERIFY2(rig.msgs.shown.isEmpty(), qPrintable(rig.msgs.texts().join(QLatin1Char('|'))));
     checkUploadedByRename(rig.ftpCommands(), QStringLiteral("l\\xe4tin1-\\xe9.txt"));
-    QCOMPARE(readByBytes(QFile::encodeName(rig.serverFile(QStringLiteral("Unsafe"))) + "/l\xe4tin1-\xe9.txt"),
+    QCOMPARE(readFileByBytes(QFile::encodeName(rig.serverFile(QStringLiteral("Unsafe"))) + "/l\xe4tin1-\xe9.txt"),
              QByteArray("changed on the PC\n"));
     QVERIFY(!QFile::exists(rig.serverFile(QStringLiteral("Unsafe/lätin1-é.txt")))); // no twin in UTF-8
 
@@ -380,7 +345,7 @@ void TestFtpWindowTransfer::uploadOfWhatIsNoRegularFileIsRefusedAtOnce()
     // The file chosen in the list turned into a named pipe that nobody writes: opening it for
     // reading the usual way would wait forever.
     const QString pipe = rig.localFile(QStringLiteral("pipe.bin"));
-    writeFile(pipe, "a file at first");
+    QVERIFY(writeFile(pipe, "a file at first"));
     rig.pickLocalFile(QStringLiteral("pipe.bin"));
     QVERIFY(QFile::remove(pipe));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -399,7 +364,7 @@ void TestFtpWindowTransfer::uploadIntoClosedFolderOpensIt()
 {
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open());
-    writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n"));
     rig.pickLocalFile(QStringLiteral("notes.txt"));
     rig.doubleClick(rig.node(QStringLiteral("E")));
     const QString text = rig.node(QStringLiteral("E/Text"));
@@ -417,7 +382,7 @@ void TestFtpWindowTransfer::refusedUploadIsReported()
 {
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open({QStringLiteral("--ftp-refuse-stor")}));
-    writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("notes.txt")), "notes\n"));
     rig.pickLocalFile(QStringLiteral("notes.txt"));
     rig.doubleClick(rig.node(QStringLiteral("E")));
     rig.doubleClick(rig.node(QStringLiteral("E/Text")));
@@ -461,7 +426,7 @@ void TestFtpWindowTransfer::buttonMessages()
 
     FtpWindowRig rig(kAddress);
     QVERIFY(rig.open());
-    writeFile(rig.localFile(QStringLiteral("some.txt")), "some\n");
+    QVERIFY(writeFile(rig.localFile(QStringLiteral("some.txt")), "some\n"));
     rig.pickLocalFile(QString());
     switch (setup) {
     case Setup::NoNode:
@@ -556,7 +521,7 @@ void TestFtpWindowTransfer::cancelledCopy()
     QVERIFY(rig.open({QStringLiteral("--ftp-big-file"), QStringLiteral("1024")}));
     const QByteArray old = "the copy the user already had";
     if (get) {
-        writeFile(rig.localFile(QStringLiteral("big.bin")), old);
+        QVERIFY(writeFile(rig.localFile(QStringLiteral("big.bin")), old));
         rig.pickLocalFile(QString());
         selectRemote(rig, QStringLiteral("F/big.bin"));
     } else {
@@ -598,7 +563,7 @@ void TestFtpWindowTransfer::cancelledCopy()
     QVERIFY(!rig.msgs.shown.first().question);
     QVERIFY2(rig.msgs.texts().first().contains(QStringLiteral("cancelled")), qPrintable(rig.msgs.texts().first()));
     if (get) {
-        QCOMPARE(readAll(rig.localFile(QStringLiteral("big.bin"))), old);
+        QCOMPARE(readFile(rig.localFile(QStringLiteral("big.bin"))), old);
         QCOMPARE(entries(rig.localFolder()), QStringList{QStringLiteral("big.bin")});
     }
     // The connection is still there for the next step.
@@ -645,8 +610,8 @@ void TestFtpWindowTransfer::localBrowserIsLinked()
     // A drive that can be read: its root folder shows, and its files.
     QDir local(rig.localFolder());
     QVERIFY(local.mkdir(QStringLiteral("sub")));
-    writeFile(local.filePath(QStringLiteral("b.txt")), "b");
-    writeFile(local.filePath(QStringLiteral("A.txt")), "a");
+    QVERIFY(writeFile(local.filePath(QStringLiteral("b.txt")), "b"));
+    QVERIFY(writeFile(local.filePath(QStringLiteral("A.txt")), "a"));
     QList<Volume> volumes = Volumes::mounted();
     volumes.append({rig.localFolder(), QStringLiteral("USB"), true});
     drives->setVolumes(volumes);

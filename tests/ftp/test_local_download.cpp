@@ -1,5 +1,6 @@
 // The local side of a download: whole or nothing, never a stray temporary file, and a new
 // file with the permissions any new file of the user's gets.
+#include "FtpTestFiles.h"
 #include "ftp/core/LocalDownload.h"
 
 #include <QDir>
@@ -8,12 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList entries(const QTemporaryDir& dir)
 {
@@ -55,7 +50,7 @@ private Q_SLOTS:
                 download.cancel();
         }
         const QByteArray expected = complete ? QByteArray("new") : existing ? QByteArray("old content") : QByteArray("<missing>");
-        QCOMPARE(contents(path), expected);
+        QCOMPARE(readFile(path), expected);
         QCOMPARE(entries(dir), (complete || existing) ? QStringList{"game.xbe"} : QStringList{});
     }
 
@@ -96,7 +91,7 @@ private Q_SLOTS:
         other.write("someone else");
         other.close();
         QVERIFY(download.commit());
-        QCOMPARE(contents(path), QByteArray("downloaded"));
+        QCOMPARE(readFile(path), QByteArray("downloaded"));
     }
 
     void folderInTheWayIsRefused()

@@ -143,6 +143,9 @@ def add_arguments(parser):
                              "(nothing sent or read) and stays open")
     parser.add_argument("--ftp-refuse-rename", action="store_true",
                         help="answer every RNFR with 550 (a server that cannot rename)")
+    parser.add_argument("--ftp-plain-cwd-reply", action="store_true",
+                        help="answer a CWD with \"250 Directory successfully changed.\" instead "
+                             "of naming the new folder, as many servers do")
     parser.add_argument("--ftp-cp1252-folder", action="store_true",
                         help="add a folder /D\\xe9mos (a Windows-1252 name, not UTF-8) holding "
                              "the file f\\xfcr.txt")
@@ -521,6 +524,22 @@ class ConsoleHandler(FTPHandler):
         # own folder, and PWD says which.
         if self.options.ftp_login_folder:
             self.fs.cwd = "/" + self.options.ftp_login_folder.strip("/")
+
+    def ftp_CWD(self, path):
+        if not self.options.ftp_plain_cwd_reply:
+            return super().ftp_CWD(path)
+        respond = self.respond
+
+        def plain(text, *args, **kwargs):
+            if text.startswith("250 "):
+                text = "250 Directory successfully changed."
+            respond(text, *args, **kwargs)
+
+        self.respond = plain
+        try:
+            return super().ftp_CWD(path)
+        finally:
+            del self.respond
 
     def ftp_RNFR(self, path):
         if self.options.ftp_refuse_rename:

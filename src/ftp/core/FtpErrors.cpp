@@ -1,6 +1,6 @@
 #include "ftp/core/FtpErrors.h"
 
-#include <iterator>
+#include <curl/curl.h>
 
 namespace FtpError {
 namespace {
@@ -42,6 +42,53 @@ QString text(quint32 code)
             return QString::fromLatin1(entry.text);
     }
     return QStringLiteral("Unknown error");
+}
+
+quint32 fromCurl(int curlCode)
+{
+    switch (CURLcode(curlCode)) {
+    case CURLE_OK:
+        return None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+        return CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return Timeout;
+    case CURLE_LOGIN_DENIED:
+        return LoginFailure;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return OperationCancelled;
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_REMOTE_FILE_EXISTS:
+        return ExtendedError;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+        return ConnectionAborted;
+    case CURLE_URL_MALFORMAT:
+        return UnsafeName; // libcurl refuses control bytes in names itself
+    case CURLE_WRITE_ERROR:
+        return WriteFault;
+    case CURLE_READ_ERROR:
+        return ReadFault;
+    default:
+        return InternalError;
+    }
 }
 
 QString extendedErrorMessage(const QString& label, int responseCode, const QString& responseText)

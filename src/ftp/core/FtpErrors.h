@@ -30,6 +30,11 @@ inline constexpr quint32 ConnectionAborted = 12030;
 // The short text of a number from the table; "Unknown error" for any other number.
 QString text(quint32 code);
 
+// The number for the way libcurl ended a request (its CURLcode), when nothing on the session's
+// own side (a cancel, a local file, a refused connection) says more. A refusal by the server is
+// 12003, a link that broke 12030; a code without an entry is 12004.
+quint32 fromCurl(int curlCode);
+
 // What the FTP window's ErrorOut shows: for 12003 first the server's own answer,
 //   label + " Extd Err: " + response code + " " + response text   (OK button),
 // then for every number the question

@@ -1,35 +1,36 @@
 #include "ftp/core/FtpSession.h"
 
+#include "ftp/core/AsciiLineEnds.h"
+#include "ftp/core/ConnectionGuard.h"
+#include "ftp/core/CurlLibrary.h"
 #include "ftp/core/FtpErrors.h"
 #include "ftp/core/FtpListing.h"
-#include "ftp/core/CurlLibrary.h"
 #include "ftp/core/FtpNames.h"
+#include "ftp/core/FtpReplies.h"
 #include "ftp/core/LocalDownload.h"
+#include "ftp/core/ServerFolder.h"
+#include "ftp/core/WriteGather.h"
 #include "platform/core/BlockingCall.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/Sockets.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // How the session drives libcurl, one easy handle per connection:
 //
 //  connect    a body-less request for the root URL logs in (USER, PASS, PWD) and asks FEAT
 //             whether MLSD is offered; libcurl keeps the control connection for the next call.
-//  directory  "CWD <dir>" as a quote command, then "PWD" to learn where the server went.
+//  directory  "CWD <dir>" as a quote command. Where the server went is told by its reply or
+//             the argument (ServerFolder); only when neither tells does a "PWD" follow.
 //  list       MLSD where offered, else LIST, in the current directory (no argument).
 //  get, put   RETR and STOR with the bare name. CURLFTPMETHOD_NOCWD keeps libcurl from
 //             sending any CWD of its own, so the server's current directory is the one the
@@ -45,16 +46,17 @@
 // Quote commands carry a leading "*" so that a refusal does not make libcurl drop the control
 // connection; the session reads the reply itself. libcurl does drop it after a copy that was
 // cut short (cancel, local write error, timeout). The next call then logs in again and returns
-// to the directory the server last reported, so a cancelled copy costs one login, not the
+// to the directory the session was in, so a cancelled copy costs one login, not the
 // session. The same happens when the server dropped an idle connection: the call logs in again,
 // returns to the directory and carries on, and the caller notices nothing. What never happens is
 // libcurl opening a new control connection behind the session's back (it would land in the
-// login folder, not the caller's): the session refuses that socket, logs in again itself and
-// runs the request once more. Only when that new login fails does the call fail.
+// login folder, not the caller's): the session refuses that socket (ConnectionGuard), logs in
+// again itself and runs the request once more. Only when that new login fails does the call
+// fail. Data connections go to the console's own address or nowhere.
 //
 // ASCII mode: on this platform libcurl itself turns CRLF into LF in ASCII downloads, and puts
-// a CR before every LF it uploads. Uploads are therefore fed with LF line ends (a CR before an
-// LF is held back), so a local file with CRLF line ends does not go out as CR CR LF.
+// a CR before every LF it uploads. Uploads are therefore fed with LF line ends (AsciiLineEnds),
+// so a local file with CRLF line ends does not go out as CR CR LF.
 
 namespace {
 
@@ -62,68 +64,10 @@ constexpr int kDefaultConnectTimeoutMs = 10000;
 constexpr int kDefaultResponseTimeoutS = 30;
 constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer
 constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest send buffer
-// libcurl hands received data over in pieces of 16 KiB at most; they are gathered here so the
-// disk sees large writes.
-constexpr qsizetype kWriteGather = 1024 * 1024;
 constexpr qint64 kProgressIntervalMs = 40;
 // libcurl reuses an idle connection only up to this age; its default of 118 s is shorter than
 // many a pause of the user's.
 constexpr long kConnectionAgeS = 30L * 24 * 3600;
-
-struct Reply {
-    int code = 0;
-    QByteArray text; // lines without their codes, joined with "\n"
-};
-
-// A folder text of a PWD reply: 257 "<dir>" with quotes inside doubled.
-QByteArray quotedPath(const QByteArray& text)
-{
-    const qsizetype open = text.indexOf('"');
-    if (open < 0)
-        return {};
-    QByteArray path;
-    for (qsizetype i = open + 1; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-                path += '"';
-                ++i;
-                continue;
-            }
-            return path;
-        }
-        path += text[i];
-    }
-    return {};
-}
-
-// A host the resolver is never asked about: anything but an IP address or a well-formed host
-// name. An address from four empty octet boxes ("...") ends here.
-bool plausibleHost(const QString& host)
-{
-    if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
-        return true;
-    if (host.isEmpty() || host.size() > 253)
-        return false;
-    bool allNumeric = true;
-    for (const QString& label : host.split(QLatin1Char('.'))) {
-        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
-            || label.endsWith(QLatin1Char('-')))
-            return false;
-        for (QChar c : label) {
-            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-'))
-                return false;
-            if (!c.isDigit())
-                allNumeric = false;
-        }
-    }
-    return !allNumeric; // "10.0.0.256" is a broken address, not a name
-}
-
-bool sameEndpoint(const curl_sockaddr& a, const curl_sockaddr& b)
-{
-    return a.family == b.family && a.addrlen == b.addrlen
-        && std::memcmp(&a.addr, &b.addr, a.addrlen) == 0;
-}
 
 } // namespace
 
@@ -138,23 +82,19 @@ struct FtpSession::Impl {
     bool connected = false;
     bool controlUp = false;
     bool offersMlsd = false;
-    QByteArray directory; // as the server last reported it
-    bool directoryKnown = false;
+    ServerFolder folder; // where a new login goes back to
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int responseTimeoutS = kDefaultResponseTimeoutS;
 
-    // The control connection's address, so that no second one is opened unasked.
-    bool mayOpenControl = false;
-    bool haveControlEndpoint = false;
-    curl_sockaddr controlEndpoint{};
+    // Which connections libcurl may open, so that no second control connection is opened
+    // unasked and data goes to the console only.
+    ConnectionGuard connections;
     bool refusedReconnect = false;
-    curl_socket_t controlSocket = CURL_SOCKET_BAD; // ours from the open to the close callback
+    Sockets::Handle controlSocket = Sockets::Invalid; // ours from the open to the close callback
 
     // Server replies of the current request, and the last complete one overall.
-    std::vector<Reply> replies;
-    Reply partial;
-    bool replyOpen = false;
-    Reply lastReply;
+    FtpReplyReader reader;
+    FtpReply lastReply;
 
     quint32 lastError = FtpError::None;
 
@@ -167,12 +107,10 @@ struct FtpSession::Impl {
     std::optional<FtpListing::Parser> listing;
 
     // The copy under way.
-    QFileDevice* target = nullptr;
-    std::unique_ptr<char[]> gather; // allocated once per session
-    qsizetype gathered = 0;
+    WriteGather gather; // of a download, on its way to the disk
     QFile* source = nullptr;
     bool asciiUpload = false;
-    bool heldCr = false;
+    AsciiLineEnds lineEnds;
     qint64 sourceDone = 0;
     qint64 sourceTotal = -1;
     bool upload = false;
@@ -222,7 +160,7 @@ struct FtpSession::Impl {
             multi = nullptr;
         }
         connected = controlUp = false;
-        haveControlEndpoint = false;
+        connections.forget();
         entries.clear();
         findOpen = false;
     }
@@ -231,63 +169,44 @@ struct FtpSession::Impl {
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<Impl*>(self)->takeReplyLine(QByteArray(data, qsizetype(size * count)));
+        static_cast<Impl*>(self)->reader.feed(QByteArrayView(data, qsizetype(size * count)));
         return size * count;
     }
 
-    void takeReplyLine(QByteArray line)
-    {
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        const bool coded = line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
-            && std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-        const int code = coded ? line.left(3).toInt() : 0;
-        if (!replyOpen) {
-            // A line without a code between replies is noise from the server; taken for the
-            // start of a reply it would swallow the real reply that follows.
-            if (!coded)
-                return;
-            partial = Reply{code, {}};
-            replyOpen = true;
-        }
-        const bool ownCode = coded && code == partial.code;
-        if (!partial.text.isEmpty())
-            partial.text += '\n';
-        partial.text += ownCode ? line.mid(4) : line.trimmed();
-        if (ownCode && (line.size() == 3 || line[3] == ' ')) {
-            replies.push_back(partial);
-            lastReply = partial;
-            replyOpen = false;
-        }
-    }
+    const std::vector<FtpReply>& replies() const { return reader.replies(); }
 
     static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
     {
         auto* d = static_cast<Impl*>(self);
         bool control = false;
         if (purpose == CURLSOCKTYPE_IPCXN) {
-            if (d->mayOpenControl && !d->haveControlEndpoint) {
-                d->controlEndpoint = *address;
-                d->haveControlEndpoint = true;
+            switch (d->connections.check(Sockets::endpointOf(&address->addr, address->addrlen))) {
+            case ConnectionGuard::Verdict::Control:
                 control = true;
-            } else if (!d->mayOpenControl && d->haveControlEndpoint
-                       && sameEndpoint(*address, d->controlEndpoint)) {
+                break;
+            case ConnectionGuard::Verdict::Data:
+                break;
+            case ConnectionGuard::Verdict::Reconnect:
                 d->refusedReconnect = true;
+                return CURL_SOCKET_BAD;
+            case ConnectionGuard::Verdict::ForeignHost:
                 return CURL_SOCKET_BAD;
             }
         }
-        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        const Sockets::Handle socket = Sockets::open(address->family, address->socktype, address->protocol);
+        if (socket == Sockets::Invalid)
+            return CURL_SOCKET_BAD;
         if (control)
             d->controlSocket = socket;
-        return socket;
+        return curl_socket_t(socket);
     }
 
     static int onCloseSocket(void* self, curl_socket_t socket)
     {
         auto* d = static_cast<Impl*>(self);
-        if (socket == d->controlSocket)
-            d->controlSocket = CURL_SOCKET_BAD;
-        return ::close(socket);
+        if (Sockets::Handle(socket) == d->controlSocket)
+            d->controlSocket = Sockets::Invalid;
+        return Sockets::close(Sockets::Handle(socket)) ? 0 : 1;
     }
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self)
@@ -302,41 +221,17 @@ struct FtpSession::Impl {
     static size_t onDownloadData(char* data, size_t size, size_t count, void* self)
     {
         auto* d = static_cast<Impl*>(self);
-        const qsizetype length = qsizetype(size * count);
-        if (d->gathered + length > kWriteGather && !d->flushGathered())
+        if (!d->gather.add(data, qsizetype(size * count))) {
+            d->noteGatherFailure();
             return 0; // libcurl ends the transfer with a write error
-        if (length > kWriteGather) {
-            if (!d->writeWhole(data, length))
-                return 0;
-            return size_t(length);
         }
-        std::memcpy(d->gather.get() + d->gathered, data, size_t(length));
-        d->gathered += length;
-        return size_t(length);
+        return size * count;
     }
 
-    bool flushGathered()
+    void noteGatherFailure()
     {
-        if (gathered > 0 && !writeWhole(gather.get(), gathered))
-            return false;
-        gathered = 0;
-        return true;
-    }
-
-    bool writeWhole(const char* data, qsizetype length)
-    {
-        // A disk that fills up takes part of a write first; the next write says why.
-        for (qsizetype written = 0; written < length;) {
-            const qint64 wrote = target->write(data + written, length - written);
-            if (wrote <= 0) {
-                // Qt reports a full disk (ENOSPC) as a resource error.
-                localError = target->error() == QFileDevice::ResourceError ? FtpError::DiskFull : FtpError::WriteFault;
-                localProblem = target->errorString();
-                return false;
-            }
-            written += wrote;
-        }
-        return true;
+        localError = gather.error();
+        localProblem = gather.problem();
     }
 
     static size_t onUploadData(char* buffer, size_t size, size_t count, void* self)
@@ -359,7 +254,7 @@ struct FtpSession::Impl {
     // The next piece of an ASCII upload with every CRLF turned into LF (libcurl adds the CR).
     size_t readAsciiLines(char* buffer, qint64 room)
     {
-        qint64 out = 0;
+        qsizetype out = 0;
         while (out == 0) {
             // Byte 0 is kept free for a CR held back from the previous piece.
             const qint64 got = source->read(buffer + 1, room - 1);
@@ -369,33 +264,9 @@ struct FtpSession::Impl {
                 return CURL_READFUNC_ABORT;
             }
             sourceDone += got;
-            if (got == 0) {
-                if (heldCr) {
-                    buffer[0] = '\r';
-                    heldCr = false;
-                    return 1;
-                }
-                return 0; // end of file
-            }
-            qint64 in = 1;
-            const qint64 end = got + 1;
-            if (heldCr) {
-                buffer[0] = '\r';
-                in = 0;
-                heldCr = false;
-            }
-            for (; in < end; ++in) {
-                const char c = buffer[in];
-                if (c == '\r') {
-                    if (in + 1 == end) {
-                        heldCr = true; // cannot tell yet whether an LF follows
-                        break;
-                    }
-                    if (buffer[in + 1] == '\n')
-                        continue;
-                }
-                buffer[out++] = c;
-            }
+            if (got == 0)
+                return size_t(lineEnds.finish(buffer)); // the end of the file
+            out = lineEnds.turn(buffer, got);
         }
         return size_t(out);
     }
@@ -480,7 +351,6 @@ struct FtpSession::Impl {
         Curl::easy_setopt(curl, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
         Curl::slist_free_all(quotes);
         quotes = nullptr;
-        target = nullptr;
         source = nullptr;
         progress = nullptr;
         cancelled = false;
@@ -490,8 +360,7 @@ struct FtpSession::Impl {
 
     CURLcode perform()
     {
-        replies.clear();
-        replyOpen = false;
+        reader.clear();
         // Not curl_easy_perform: libcurl 7.88's own loop can sleep a whole second before it opens
         // the data connection when the server's 229/227 reply comes at once (no timer is set
         // for that step, so it waits its default second). The same handle driven through a
@@ -537,8 +406,10 @@ struct FtpSession::Impl {
             // A transfer still under way (cancelled) ends here, and libcurl closes its connection.
             Curl::multi_remove_handle(multi, curl);
         }
+        if (!replies().empty())
+            lastReply = replies().back();
         // The close callback tells whether libcurl let the control connection go.
-        controlUp = controlSocket != CURL_SOCKET_BAD;
+        controlUp = controlSocket != Sockets::Invalid;
         return result;
     }
 
@@ -578,11 +449,11 @@ struct FtpSession::Impl {
 
     bool goneBeforeAnswer(CURLcode result) const
     {
-        if (refusedReconnect || (!replies.empty() && replies.front().code == 421))
+        if (refusedReconnect || (!replies().empty() && replies().front().code == 421))
             return true;
         const bool lost = result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING
             || result == CURLE_FTP_WEIRD_SERVER_REPLY;
-        return lost && replies.empty();
+        return lost && replies().empty();
     }
 
     quint32 errorFor(CURLcode result) const
@@ -593,54 +464,13 @@ struct FtpSession::Impl {
             return localError;
         if (refusedReconnect)
             return FtpError::ConnectionAborted;
-        switch (result) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return FtpError::NameNotResolved;
-        case CURLE_COULDNT_CONNECT:
-            return FtpError::CannotConnect;
-        case CURLE_OPERATION_TIMEDOUT:
-        case CURLE_FTP_ACCEPT_TIMEOUT:
-            return FtpError::Timeout;
-        case CURLE_LOGIN_DENIED:
-            return FtpError::LoginFailure;
-        case CURLE_ABORTED_BY_CALLBACK:
-            return FtpError::OperationCancelled;
-        case CURLE_QUOTE_ERROR:
-        case CURLE_REMOTE_FILE_NOT_FOUND:
-        case CURLE_REMOTE_ACCESS_DENIED:
-        case CURLE_UPLOAD_FAILED:
-        case CURLE_FTP_COULDNT_RETR_FILE:
-        case CURLE_FTP_COULDNT_SET_TYPE:
-        case CURLE_FTP_COULDNT_USE_REST:
-        case CURLE_FTP_WEIRD_PASV_REPLY:
-        case CURLE_FTP_PORT_FAILED:
-        case CURLE_REMOTE_DISK_FULL:
-        case CURLE_REMOTE_FILE_EXISTS:
-            return FtpError::ExtendedError;
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-        case CURLE_FTP_WEIRD_SERVER_REPLY:
-        case CURLE_FTP_WEIRD_227_FORMAT:
-        case CURLE_FTP_CANT_GET_HOST:
-            return FtpError::ConnectionAborted;
-        case CURLE_URL_MALFORMAT:
-            return FtpError::UnsafeName; // libcurl refuses control bytes in names itself
-        case CURLE_WRITE_ERROR:
-            return FtpError::WriteFault;
-        case CURLE_READ_ERROR:
-            return FtpError::ReadFault;
-        default:
-            return FtpError::InternalError;
-        }
+        return FtpError::fromCurl(result);
     }
 
     // Login: USER, PASS and PWD by libcurl, then FEAT, and back to `returnTo` when given.
     CURLcode login(const QByteArray& returnTo)
     {
-        mayOpenControl = true;
-        haveControlEndpoint = false;
+        connections.beginLogin();
         QList<QByteArray> commands{QByteArrayLiteral("FEAT")};
         if (!returnTo.isEmpty())
             commands << "CWD " + returnTo;
@@ -648,13 +478,12 @@ struct FtpSession::Impl {
         // Always a connection of its own: one that is still cached is the one that was lost.
         Curl::easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         const CURLcode result = perform();
-        mayOpenControl = false;
+        connections.endLogin();
         if (result != CURLE_OK)
             return result;
-        for (const Reply& reply : replies) {
+        for (const FtpReply& reply : replies()) {
             if (reply.code == 257 && returnTo.isEmpty()) {
-                directory = quotedPath(reply.text);
-                directoryKnown = !directory.isEmpty();
+                folder.reported(reply);
             } else if (reply.code == 211) {
                 for (const QByteArray& feature : reply.text.split('\n'))
                     offersMlsd |= feature.trimmed().toUpper().startsWith("MLST");
@@ -672,19 +501,19 @@ struct FtpSession::Impl {
         if (controlUp && !controlStillOpen()) {
             // libcurl counts a connection with unread input as alive and would send the login's
             // commands on it; shut down, it is dead to libcurl too, which then opens a new one.
-            ::shutdown(controlSocket, SHUT_RDWR);
+            Sockets::shutDown(controlSocket);
             controlUp = false;
         }
         if (controlUp)
             return true;
-        if (!directoryKnown)
+        if (!folder.known())
             return fail(FtpError::ConnectionAborted);
         prepare({});
-        const QByteArray returnTo = directory;
+        const QByteArray returnTo = folder.path();
         const CURLcode result = login(returnTo);
         if (result != CURLE_OK)
             return fail(errorFor(result));
-        if (replies.empty() || replies.back().code / 100 != 2)
+        if (replies().empty() || replies().back().code / 100 != 2)
             return fail(FtpError::ExtendedError); // the folder went away in the meantime
         return true;
     }
@@ -693,16 +522,19 @@ struct FtpSession::Impl {
     // open a new one, which must not happen unnoticed.
     bool controlStillOpen() const
     {
-        if (controlSocket == CURL_SOCKET_BAD)
-            return false;
-        pollfd poller{controlSocket, POLLIN, 0};
-        return ::poll(&poller, 1, 0) == 0;
+        return controlSocket != Sockets::Invalid && Sockets::quiet(controlSocket);
     }
 
-    bool checkName(const QByteArray& name)
+    // The checks before a copy of `remoteName` in `transferType`; its name on the wire into
+    // `wireName`. False, with the error set, when the copy may not start.
+    bool checkCopy(const QString& remoteName, int transferType, QByteArray* wireName)
     {
+        if (transferType != TransferAscii && transferType != TransferBinary)
+            return fail(FtpError::InvalidParameter);
+        localProblem.clear();
+        *wireName = FtpNames::toWire(remoteName);
         // A name ending in "/" would make libcurl list a folder instead of copying a file.
-        if (name.isEmpty() || name.endsWith('/') || FtpNames::isUnsafe(name))
+        if (wireName->isEmpty() || wireName->endsWith('/') || FtpNames::isUnsafe(*wireName))
             return fail(FtpError::UnsafeName);
         return true;
     }
@@ -731,7 +563,7 @@ struct FtpSession::Impl {
             source.seek(0);
             this->source = &source;
             asciiUpload = ascii;
-            heldCr = false;
+            lineEnds = AsciiLineEnds();
             sourceDone = 0;
             sourceTotal = source.size();
             beginCopy(callback, true);
@@ -749,7 +581,7 @@ struct FtpSession::Impl {
         CURLcode result = CURLE_OK;
         if (!run([&] { prepareCommands({"RNFR " + from, "RNTO " + to}); }, result))
             return false;
-        return result == CURLE_OK && replies.size() >= 2 && replies[0].code == 350 && replies[1].code / 100 == 2;
+        return result == CURLE_OK && replies().size() >= 2 && replies()[0].code == 350 && replies()[1].code / 100 == 2;
     }
 
     // DELE of an upload's temporary file, where the server still answers and lets it; what the
@@ -758,7 +590,7 @@ struct FtpSession::Impl {
     {
         if (failure == FtpError::Timeout || failure == FtpError::CannotConnect || failure == FtpError::NameNotResolved)
             return; // the server cannot be reached: the attempt would only add a wait
-        const Reply last = lastReply;
+        const FtpReply last = lastReply;
         const QString problem = localProblem;
         if (ensureControl())
             sendCommands({"DELE " + wireName});
@@ -791,20 +623,15 @@ bool FtpSession::InternetConnect(const QString& host, quint16 port, const QStrin
     close();
     d->lastReply = {};
     d->offersMlsd = false;
-    d->directory.clear();
-    d->directoryKnown = false;
-    if (!plausibleHost(host))
+    d->folder.forget();
+    if (!ConnectionGuard::plausibleHost(host))
         return d->fail(FtpError::NameNotResolved);
     d->user = FtpNames::toWire(user);
     d->password = FtpNames::toWire(password);
     if (FtpNames::isUnsafe(d->user) || FtpNames::isUnsafe(d->password))
         return d->fail(FtpError::UnsafeName);
 
-    const QHostAddress address(host);
-    const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-        : host;
-    d->baseUrl = "ftp://" + shownHost.toLatin1() + ':' + QByteArray::number(port == 0 ? 21 : port) + '/';
+    d->baseUrl = "ftp://" + ConnectionGuard::urlHost(host) + ':' + QByteArray::number(port == 0 ? 21 : port) + '/';
 
     d->curl = Curl::easy_init();
     if (!d->curl)
@@ -838,24 +665,22 @@ bool FtpSession::FtpSetCurrentDirectory(const QString& directory)
         return false;
     if (result != CURLE_OK)
         return d->fail(d->errorFor(result));
-    if (d->replies.empty() || d->replies.back().code / 100 != 2)
+    if (d->replies().empty() || d->replies().back().code / 100 != 2)
         return d->fail(FtpError::ExtendedError);
-    // Where the server went, for getting back there after a new login.
-    const Reply changed = d->lastReply;
-    result = d->sendCommands({"PWD"});
-    if (result == CURLE_OK && !d->replies.empty() && d->replies.back().code == 257) {
-        d->directory = quotedPath(d->replies.back().text);
-        d->directoryKnown = !d->directory.isEmpty();
-    } else {
-        d->directoryKnown = false;
+    // Where the server went, for getting back there after a new login: asked only when neither
+    // its reply nor the argument tells.
+    if (!d->folder.changed(wire, d->replies().back())) {
+        const FtpReply changed = d->lastReply;
+        result = d->sendCommands({"PWD"});
+        d->folder.reported(result == CURLE_OK && !d->replies().empty() ? d->replies().back() : FtpReply{});
+        d->lastReply = changed;
     }
-    d->lastReply = changed;
     return d->succeed();
 }
 
 QString FtpSession::currentDirectory() const
 {
-    return d->directoryKnown ? FtpNames::fromWire(d->directory) : QString();
+    return d->folder.known() ? FtpNames::fromWire(d->folder.path()) : QString();
 }
 
 bool FtpSession::FtpFindFirstFile(const QString& pattern, FtpFindData* first)
@@ -907,11 +732,8 @@ void FtpSession::closeFind()
 bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath, int transferType,
                             const ProgressFn& progress)
 {
-    if (transferType != TransferAscii && transferType != TransferBinary)
-        return d->fail(FtpError::InvalidParameter);
-    d->localProblem.clear();
-    const QByteArray name = FtpNames::toWire(remoteName);
-    if (!d->checkName(name) || !d->ensureControl())
+    QByteArray name;
+    if (!d->checkCopy(remoteName, transferType, &name) || !d->ensureControl())
         return false;
 
     LocalDownload target(localPath);
@@ -924,20 +746,17 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
         Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, transferType == TransferAscii ? 1L : 0L);
         Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
         Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
-        if (!d->gather)
-            d->gather = std::make_unique<char[]>(size_t(kWriteGather));
-        d->gathered = 0;
-        d->target = &target.device();
+        d->gather.begin(&target.device());
         d->beginCopy(progress, false);
     }, result);
     if (!ran) {
-        d->target = nullptr;
         target.cancel();
         return false;
     }
-    if (result == CURLE_OK && !d->flushGathered())
+    if (result == CURLE_OK && !d->gather.flush()) {
+        d->noteGatherFailure();
         result = CURLE_WRITE_ERROR;
-    d->target = nullptr;
+    }
     if (result != CURLE_OK) {
         const quint32 error = d->errorFor(result);
         target.cancel();
@@ -953,11 +772,8 @@ bool FtpSession::FtpGetFile(const QString& remoteName, const QString& localPath,
 bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
                             const ProgressFn& progress)
 {
-    if (transferType != TransferAscii && transferType != TransferBinary)
-        return d->fail(FtpError::InvalidParameter);
-    d->localProblem.clear();
-    const QByteArray name = FtpNames::toWire(remoteName);
-    if (!d->checkName(name))
+    QByteArray name;
+    if (!d->checkCopy(remoteName, transferType, &name))
         return false;
     // Opened without blocking and only as a regular file: a named pipe or a device where the
     // file should be is refused at once instead of holding the program.
@@ -1001,7 +817,7 @@ bool FtpSession::keepAlive()
 {
     if (!d->connected || !d->controlUp || !d->controlStillOpen())
         return false; // a dropped connection is logged in again by the next step
-    const Reply last = d->lastReply;
+    const FtpReply last = d->lastReply;
     const quint32 error = d->lastError;
     const CURLcode result = d->sendCommands({QByteArrayLiteral("NOOP")});
     d->lastReply = last;

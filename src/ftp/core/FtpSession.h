@@ -1,5 +1,25 @@
 #pragma once
 
+// The FTP engine, src/ftp/core, piece by piece. FtpSession is the driver: it sets up libcurl,
+// runs each request through libcurl's multi interface and keeps the session's state; every
+// rule it follows is one of these plain classes, each fed bytes or values and tested alone:
+//   FtpReplies      the reply reader: the server's control-connection lines into replies
+//   ServerFolder    the PWD reply, and where the server's current folder is after a CWD, so a
+//                   new login goes back there without asking PWD after every change
+//   ConnectionGuard the host check (which host may be connected to at all, data connections
+//                   only to the console) and the reconnect guard (no second control connection
+//                   behind the session's back)
+//   AsciiLineEnds   CR LF to LF for ASCII uploads
+//   WriteGather     a download's pieces gathered into large writes
+//   FtpErrors       the error numbers, their texts and messages, and libcurl's codes to them
+//   FtpListing      LIST and MLSD output into find records (FtpFindData)
+//   FtpNames        names between the server's bytes and the window's text; unsafe names
+//   LocalDownload   the local side of a download: a temporary file renamed into place
+//   CurlLibrary     libcurl, loaded when the first session starts
+//   ServerPaths     the FTP window's rules: tree nodes to server folders and back, file names,
+//                   local names that are refused, a listing into tree nodes
+// The operating system's socket calls are platform/core/Sockets.h.
+
 #include "ftp/core/FtpFindData.h"
 
 #include <QByteArray>
@@ -24,7 +44,8 @@
 // file (a pipe, a device) is refused at once; memory stays flat whatever the file size.
 class FtpSession {
 public:
-    // Transfer types as the FTP window passes them.
+    // The transfer types of a copy, as the FTP window keeps them (its TransferType): the one
+    // definition in the program.
     static constexpr int TransferAscii = 1;
     static constexpr int TransferBinary = 2;
 
@@ -44,9 +65,11 @@ public:
     bool InternetConnect(const QString& host, quint16 port, const QString& user, const QString& password);
     bool isConnected() const;
 
-    // FtpSetCurrentDirectoryA: CWD with the text as given.
+    // FtpSetCurrentDirectoryA: CWD with the text as given (a PWD follows only when neither the
+    // server's reply nor the text says where the server went: ServerFolder).
     bool FtpSetCurrentDirectory(const QString& directory);
-    // The current directory as the server last reported it (PWD), empty when unknown.
+    // The current directory: as the server reported it after the login (PWD) or named it when
+    // the directory changed, or as the change's text gives it; empty when unknown.
     QString currentDirectory() const;
 
     // FtpFindFirstFileA with "*.*" (also "*" or ""): lists the current directory and hands out
