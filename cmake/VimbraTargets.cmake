@@ -94,3 +94,19 @@ function(vr_window_images target prefix)
                      FILES ${paths})
   endif()
 endfunction()
+
+# vr_check_platform_calls(): at build time (target vr_platform_calls, part of every build) and
+# as the test `platform_calls`, no file of the program outside src/platform includes an
+# operating system's header (cmake/CheckPlatformCalls.cmake, docs/porting.md).
+function(vr_check_platform_calls)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  set(stamp ${PROJECT_BINARY_DIR}/platform-calls.checked)
+  set(check ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckPlatformCalls.cmake)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${check}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckPlatformCalls.cmake
+    COMMENT "Checking that no operating-system header is included outside src/platform" VERBATIM)
+  add_custom_target(vr_platform_calls ALL DEPENDS ${stamp})
+  set(VR_PLATFORM_CALLS_CHECK ${check} PARENT_SCOPE)
+endfunction()

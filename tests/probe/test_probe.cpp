@@ -203,10 +203,39 @@ private Q_SLOTS:
         }
     }
 
+    // Each kind of echo socket chosen on its own: the unprivileged datagram socket and the raw
+    // one each send the echo and take its reply, the same data back from the same address.
+    void eachSocketKindAlone_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("datagram") << int(IcmpEcho::Kind::Datagram);
+        QTest::newRow("raw") << int(IcmpEcho::Kind::Raw);
+    }
+    void eachSocketKindAlone()
+    {
+        QFETCH(int, kind);
+        IcmpEcho echo = IcmpEcho::openSocket(IcmpEcho::Kind(kind));
+        QCOMPARE(int(echo.kind()), kind);
+        const QByteArray data = codePage(kRequest);
+        const IcmpEcho::Reply reply = echo.send(address("127.0.0.58"), data, kEchoTimeoutMs);
+        QVERIFY(reply.received);
+        QCOMPARE(reply.failure, EchoFailure::None);
+        QCOMPARE(reply.address, address("127.0.0.58"));
+        QCOMPARE(reply.data, data);
+        QVERIFY(reply.timeToLive > 0);
+        QVERIFY(echo.close());
+    }
+
     // A user the system gives no ICMP socket: nothing can be started, and a probe sends nothing
     // even to a host that would answer. Both say it is a matter of permission.
     void noSocket()
     {
+        // Neither kind opens when asked for on its own.
+        for (IcmpEcho::Kind kind : {IcmpEcho::Kind::Datagram, IcmpEcho::Kind::Raw}) {
+            const IcmpEcho alone = IcmpEcho::openSocket(kind);
+            QVERIFY(!alone.isOpen());
+            QCOMPARE(alone.openFailure(), EchoFailure::NotPermitted);
+        }
         RecordingMessages messages;
         EchoFailure why = EchoFailure::None;
         QVERIFY(!NetStartup(&why));
@@ -335,6 +364,8 @@ private Q_SLOTS:
 
         QTest::newRow("raw socket, host answers") << QStringList{} << "raw" << echo << QString();
         QTest::newRow("datagram socket, host answers") << allowAll << "datagram" << echo << QString();
+        QTest::newRow("each socket kind alone") << allowAll << "datagram"
+                                                << QStringList{QStringLiteral("eachSocketKindAlone")} << QString();
         QTest::newRow("raw socket, host silent") << silent << "raw" << quiet << QString();
         QTest::newRow("datagram socket, host silent") << silent + allowAll << "datagram" << quiet << QString();
         QTest::newRow("user without ICMP permission")

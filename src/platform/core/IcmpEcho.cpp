@@ -94,16 +94,17 @@ EchoFailure sendFailureOf(int error)
 
 IcmpEcho IcmpEcho::openSocket()
 {
-    int fd = openDatagram();
-    Kind kind = Kind::Datagram;
+    // The raw socket's refusal is the one that counts: it is the last way left.
+    IcmpEcho echo = openSocket(Kind::Datagram);
+    return echo.isOpen() ? std::move(echo) : openSocket(Kind::Raw);
+}
+
+IcmpEcho IcmpEcho::openSocket(Kind kind)
+{
+    const int fd = kind == Kind::Datagram ? openDatagram() : kind == Kind::Raw ? openRaw() : -1;
     if (fd < 0) {
-        fd = openRaw();
-        kind = Kind::Raw;
-    }
-    if (fd < 0) {
-        // The raw socket's refusal is the one that counts: it is the last way left.
         IcmpEcho none;
-        none.m_openFailure = openFailureOf(errno);
+        none.m_openFailure = kind == Kind::Datagram || kind == Kind::Raw ? openFailureOf(errno) : EchoFailure::Other;
         return none;
     }
     IcmpEcho echo(fd, kind);

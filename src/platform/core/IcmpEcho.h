@@ -55,6 +55,9 @@ public:
     static IcmpEcho open();
     // The same without the helper: a socket of this process or nothing (the helper's own).
     static IcmpEcho openSocket();
+    // A socket of the one kind asked for (Datagram or Raw), or nothing with openFailure()
+    // saying why; each kind is its own way to the system's echo and is tested on its own.
+    static IcmpEcho openSocket(Kind kind);
     // Where the program looks for the echo helper: beside its executable.
     static QString helperPath();
 

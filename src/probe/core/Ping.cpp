@@ -2,13 +2,13 @@
 
 #include "platform/core/BlockingCall.h"
 #include "platform/core/IcmpEcho.h"
+#include "platform/core/Ipv4Address.h"
 #include "platform/core/MessageService.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstring>
 #include <optional>
 
@@ -34,14 +34,13 @@ QByteArray toCodePage(const QString& text)
 
 // The address the classic dotted-address rules give (also "127.1", hexadecimal and octal
 // parts), or nothing. A zero character would end the text the parser sees, so an address
-// holding one is refused rather than probed under a shorter name.
+// holding one is refused rather than probed under a shorter name. 255.255.255.255 is refused
+// as the sockets layer's inet_addr always refused it (its answer for it is its answer for no
+// address at all); an echo could not go there anyway.
 std::optional<std::uint32_t> parsedAddress(const QString& text)
 {
-    const QByteArray bytes = toCodePage(text);
-    if (bytes.contains('\0'))
-        return std::nullopt;
-    const in_addr_t address = ::inet_addr(bytes.constData());
-    if (address == INADDR_NONE)
+    const std::optional<std::uint32_t> address = Ipv4Address::parse(toCodePage(text));
+    if (!address || *address == 0xFFFFFFFFu)
         return std::nullopt;
     return address;
 }
