@@ -36,6 +36,20 @@ endfunction()
 # the engine and the platform's logic stand on.
 set(VR_CORE_ALLOWED_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6Keychain::Qt6Keychain JPEG::JPEG PkgConfig::XCB)
 
+# vr_build_check(<target> <comment> COMMAND <command...> DEPENDS <files...>): a target of every
+# build that runs COMMAND again whenever one of the files changed, and fails the build when it
+# fails.
+function(vr_build_check target comment)
+  cmake_parse_arguments(ARG "" "" "COMMAND;DEPENDS" ${ARGN})
+  set(stamp ${PROJECT_BINARY_DIR}/${target}.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${ARG_COMMAND}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_DEPENDS}
+    COMMENT "${comment}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
+
 # vr_check_layers(): at configure time, every logic library links only logic libraries and
 # the allowed outside ones; at build time (target vr_layers, part of every build) and as the
 # test `layers`, no file under src/*/core includes a widget header or a window library's
@@ -65,15 +79,10 @@ function(vr_check_layers)
     endif()
   endforeach()
   file(GLOB_RECURSE core_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/core/*.h ${PROJECT_SOURCE_DIR}/src/*/core/*.cpp)
-  set(stamp ${PROJECT_BINARY_DIR}/layers.checked)
   set(check ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWIDGET_HEADERS=${widget_headers}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${check}
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${core_files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    COMMENT "Checking that the logic libraries include no window header" VERBATIM)
-  add_custom_target(vr_layers ALL DEPENDS ${stamp})
+  vr_build_check(vr_layers "Checking that the logic libraries include no window header"
+                 COMMAND ${check} DEPENDS ${core_files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set(VR_LAYER_CHECK ${check} PARENT_SCOPE)
   set(VR_WIDGET_HEADERS ${widget_headers} PARENT_SCOPE)
 endfunction()
@@ -100,13 +109,8 @@ endfunction()
 # operating system's header (cmake/CheckPlatformCalls.cmake, docs/porting.md).
 function(vr_check_platform_calls)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
-  set(stamp ${PROJECT_BINARY_DIR}/platform-calls.checked)
   set(check ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckPlatformCalls.cmake)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${check}
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckPlatformCalls.cmake
-    COMMENT "Checking that no operating-system header is included outside src/platform" VERBATIM)
-  add_custom_target(vr_platform_calls ALL DEPENDS ${stamp})
+  vr_build_check(vr_platform_calls "Checking that no operating-system header is included outside src/platform"
+                 COMMAND ${check} DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckPlatformCalls.cmake)
   set(VR_PLATFORM_CALLS_CHECK ${check} PARENT_SCOPE)
 endfunction()
