@@ -128,6 +128,14 @@ void TestFtpWindow::connectionQuestion()
     // The teardown forgets everything the settings gave; merely giving up keeps it.
     QCOMPARE(w->ServerAddress.isEmpty(), tornDown);
     QCOMPARE(w->UserName.isEmpty(), tornDown);
+    // Without a connection the tree says so and nothing more reaches the console.
+    if (!connected) {
+        rig.msgs.clear();
+        rig.simulator().clearRequestLog();
+        rig.doubleClickEmptySpace();
+        QCOMPARE(rig.msgs.texts(), QStringList{QStringLiteral("Not Connected!")});
+        QVERIFY(rig.ftpCommands().isEmpty());
+    }
 }
 
 void TestFtpWindow::afterTeardownNothingConnects()
