@@ -14,6 +14,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowRegistry.h"
 #include "probe/EchoTestHost.h"
+#include "probe/core/BackgroundEcho.h"
 #include "remote/core/StatusPage.h"
 #include "remote/BrowserControl.h"
 #include "remote/RemoteWindow.h"
@@ -35,9 +36,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -150,28 +153,54 @@ void registerFtpStandIn()
     });
 }
 
-// What the status line read at every poll, and the longest time between two polls: a window
-// held by a blocking call polls not at all meanwhile.
+// What the status line read at every poll.
 class PollRecord final : public QObject {
 public:
     explicit PollRecord(RemoteWindow* window)
     {
-        m_clock.start();
-        connect(window->TmrWait4Connection, &Timer::timeout, this, [this, window] {
-            lines << window->LblConnectionStatus->caption();
-            const qint64 now = m_clock.elapsed();
-            if (m_last >= 0)
-                longestGapMs = std::max(longestGapMs, now - m_last);
-            m_last = now;
-        });
+        connect(window->TmrWait4Connection, &Timer::timeout, this,
+                [this, window] { lines << window->LblConnectionStatus->caption(); });
     }
 
     QStringList lines;
-    qint64 longestGapMs = 0;
+};
+
+// The window's thread while the background check's echo is out, told by events, not by
+// clocks: a timer of interval zero fires each time the thread is free for an event, and each
+// of its firings and each of the monitor's polls is counted to the echo then under way (from
+// the check's send to its answer). An echo that held the window's thread would leave at most
+// one of each, the firing that was overdue when it let the thread go: until then the thread
+// was inside the echo, and the answer comes in the first turn after it.
+class EchoRecord final : public QObject {
+public:
+    struct Echo {
+        bool answered = false;
+        int freeTurns = 0;
+        int polls = 0;
+    };
+
+    explicit EchoRecord(RemoteWindow* window)
+        : m_echo(window->findChild<BackgroundEcho*>())
+    {
+        if (!m_echo)
+            return;
+        connect(&m_free, &QTimer::timeout, this, [this] { m_now.freeTurns += m_echo->isBusy() ? 1 : 0; });
+        connect(window->TmrWait4Connection, &Timer::timeout, this, [this] { m_now.polls += m_echo->isBusy() ? 1 : 0; });
+        connect(m_echo, &BackgroundEcho::answered, this, [this](const QString& reply) {
+            m_now.answered = !reply.isEmpty();
+            echoes.append(std::exchange(m_now, {}));
+        });
+        m_free.start(0);
+    }
+
+    bool watching() const { return m_echo != nullptr; }
+
+    QList<Echo> echoes; // in the order they were answered
 
 private:
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
+    BackgroundEcho* m_echo;
+    QTimer m_free;
+    Echo m_now;
 };
 
 int statusRequests(const ConsoleSimulator& console)
@@ -292,7 +321,8 @@ private Q_SLOTS:
         QPointer<QWidget> ftp = WindowRegistry::instance().find(ProgramWindows::kFtp);
         QVERIFY(ftp);
 
-        PollRecord polls(m_remote.window);
+        EchoRecord echoes(m_remote.window);
+        QVERIFY(echoes.watching());
         QFile ignore(QStringLiteral("/proc/sys/net/ipv4/icmp_echo_ignore_all"));
         QVERIFY2(ignore.open(QIODevice::WriteOnly) && ignore.write("1") == 1, qPrintable(ignore.errorString()));
         ignore.close();
@@ -306,7 +336,14 @@ private Q_SLOTS:
         QVERIFY(messages.shown.isEmpty());
         // Status requests went on all the while, and found the page.
         QVERIFY(statusRequests(simulator) >= 2);
-        QVERIFY2(polls.longestGapMs < 500, qPrintable(QString::number(polls.longestGapMs)));
+        // The echo that found the console gone waited its full 500 ms for no answer, off the
+        // window's thread: meanwhile that thread was free for events and the monitor polled.
+        const auto lost = std::find_if(echoes.echoes.cbegin(), echoes.echoes.cend(),
+                                       [](const EchoRecord::Echo& echo) { return !echo.answered; });
+        QVERIFY(lost != echoes.echoes.cend());
+        qInfo("while the echo that went unanswered was out: %d free turns, %d polls", lost->freeTurns, lost->polls);
+        QVERIFY2(lost->freeTurns >= 2 && lost->polls >= 1,
+                 qPrintable(QStringLiteral("%1 free turns, %2 polls").arg(lost->freeTurns).arg(lost->polls)));
     }
 
     // A host answers, but with other data than the remote sent: it is not the console.

@@ -92,6 +92,24 @@ private Q_SLOTS:
         QVERIFY(sim.waitForRequest(QStringLiteral("GET /trayeject.html")));
         QTRY_COMPARE(PageRequest::requestsUnderWay(), 0);
     }
+
+    // A request stopped is over at once, its connection dropped while the console still keeps
+    // its answer back, and nothing is reported of it.
+    void stoppedRequestEndsAtOnce()
+    {
+        ConsoleSimulator sim(kSimAddress, {QStringLiteral("--no-answer")});
+        QVERIFY2(sim.start(), qPrintable(sim.standardError()));
+        PageRequest request;
+        QSignalSpy finished(&request, &PageRequest::finished);
+        request.navigate(QStringLiteral("http://127.0.0.140/status.html"));
+        QVERIFY(sim.waitForRequest(QStringLiteral("GET /status.html")));
+        QCOMPARE(PageRequest::requestsUnderWay(), 1);
+        request.stop();
+        QVERIFY(!request.isLoading());
+        QCOMPARE(PageRequest::requestsUnderWay(), 0);
+        QVERIFY(!finished.wait(500));
+        QCOMPARE(request.failure(), QString());
+    }
 };
 
 VR_CORE_TEST_MAIN(TestPageRequest)

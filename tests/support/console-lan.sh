@@ -11,7 +11,10 @@
 #   --prefix N  the network's prefix length (default 24): 198.18.7.0/N
 #   --extra "OPTIONS"  one more simulated console, at 198.18.7.30, .31, ... in the order given,
 #               run with these console_sim options (split at spaces): a console that
-#               misbehaves in some way
+#               misbehaves in some way. In OPTIONS, {self} stands for that host's own address
+#               and {console-1}, {console-2}, {other} for those hosts'; " | " separates the
+#               options of further simulators on the same host (on other ports, say), which
+#               write to the same request log
 #   --user UID  run COMMAND as that user and group, with no supplementary groups; the PC's
 #               namespace lets nobody use unprivileged echo sockets ("1 0"), so such a user
 #               may send no echo at all
@@ -94,12 +97,18 @@ join c2 "$console2"
 join ot "$other"
 
 # serve HOST ADDRESS NAME [console_sim options]: the simulated console on HOST, its request
-# log in $work/NAME.log; waits for its ready line.
+# log in $work/NAME.log; waits for its ready line. serve_as HOST ADDRESS LOG NAME [options]: the
+# same with the request log $work/LOG.log, which several simulators may share.
 serve() {
   local h=$1 address=$2 name=$3
   shift 3
+  serve_as "$h" "$address" "$name" "$name" "$@"
+}
+serve_as() {
+  local h=$1 address=$2 log=$3 name=$4
+  shift 4
   ip netns exec "$tag-$h" /usr/bin/python3 "$simulator" --address "$address" --allow-namespace \
-    --request-log "$work/$name.log" --parent-pid $$ --max-seconds 900 "$@" \
+    --request-log "$work/$log.log" --parent-pid $$ --max-seconds 900 "$@" \
     >"$work/$name.ready" 2>"$work/$name.err" &
   pids+=($!)
   for _ in $(seq 200); do
@@ -115,10 +124,22 @@ serve c1 "$console1" console-1
 serve c2 "$console2" console-2
 serve ot "$other" other --status-title "Router setup - Status"
 for i in "${!extras[@]}"; do
-  join "x$i" "${extra_addresses[$i]}"
-  : >"$work/extra-$((i + 1)).log"
-  # shellcheck disable=SC2086 # the options are split at spaces, as documented
-  serve "x$i" "${extra_addresses[$i]}" "extra-$((i + 1))" ${extras[$i]}
+  address=${extra_addresses[$i]}
+  join "x$i" "$address"
+  log=extra-$((i + 1))
+  : >"$work/$log.log"
+  options=${extras[$i]//\{self\}/$address}
+  options=${options//\{console-1\}/$console1}
+  options=${options//\{console-2\}/$console2}
+  options=${options//\{other\}/$other}
+  n=0
+  while [ -n "$options" ]; do
+    one=${options%% | *}
+    [ "$one" = "$options" ] && options="" || options=${options#* | }
+    n=$((n + 1))
+    # shellcheck disable=SC2086 # the options are split at spaces, as documented
+    serve_as "x$i" "$address" "$log" "$log.$n" $one
+  done
 done
 
 name=console-one.lan.test

@@ -2,20 +2,15 @@
 
 #include "platform/core/EchoSweep.h"
 #include "platform/core/NetworkInterfaces.h"
-#include "remote/core/PageTitle.h"
+#include "remote/core/PageRequest.h"
 #include "remote/core/StatusPage.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace {
 
-// Redirect chains longer than this are loops for any real dashboard.
-constexpr int kMaxRedirects = 20;
 // The longest name DNS can give.
 constexpr int kLongestHostName = 253;
 
@@ -68,12 +63,6 @@ void ConsoleFinder::start()
     }
     m_scan = std::make_unique<ConsoleScan>(plan.targets,
                                            m_usesEchoes ? ConsoleScan::Mode::Echoes : ConsoleScan::Mode::PagesOnly);
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        // The console is on the home network: a proxy for the internet has no business here.
-        m_network->setProxy(QNetworkProxy::NoProxy);
-        m_network->setAutoDeleteReplies(false);
-    }
     m_state = State::Searching;
     m_clock.start();
     pump();
@@ -95,12 +84,12 @@ void ConsoleFinder::stopEverything()
         delete m_sweep;
         m_sweep = nullptr;
     }
-    const QList<QNetworkReply*> replies = m_pages.keys();
+    // Stopped, not abandoned: a request not yet sent whole never reaches its host.
+    const QList<PageRequest*> requests = m_pages.keys();
     m_pages.clear();
-    for (QNetworkReply* reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    for (PageRequest* request : requests) {
+        request->stop();
+        delete request;
     }
     for (auto lookup = m_names.cbegin(); lookup != m_names.cend(); ++lookup)
         QHostInfo::abortHostLookup(lookup.key());
@@ -139,72 +128,37 @@ void ConsoleFinder::echoAnswered(quint32 address)
 
 void ConsoleFinder::askForPage(quint32 address)
 {
-    QUrl url(StatusPage::url(dotted(address), StatusPage::kPath));
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-
-    QNetworkReply* reply = m_network->get(request);
-    m_pages.insert(reply, {address, {}});
-    const QString host = url.host();
-    connect(reply, &QNetworkReply::redirected, this, [reply, host](const QUrl& to) {
-        // A console's status page is its own; one that sends the request elsewhere is not it.
-        if (to.host() == host && (to.scheme() == QLatin1String("http") || to.scheme() == QLatin1String("https")))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((status < 300 || status >= 400) && length.isValid() && length.toLongLong() > kMaxPageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        auto page = m_pages.find(reply);
-        if (page == m_pages.end())
-            return;
-        page->body += reply->readAll();
-        if (page->body.size() > kMaxPageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { pageEnded(reply); });
-    QTimer::singleShot(kPageTimeoutMs, reply, [reply] {
-        if (!reply->isFinished())
-            reply->abort();
-    });
+    auto* request = new PageRequest(this);
+    // However the host sends or withholds its page, it is given this long in all.
+    request->setSilenceLimit(kPageTimeoutMs);
+    request->setOverallLimit(kPageTimeoutMs);
+    m_pages.insert(request, address);
+    connect(request, &PageRequest::finished, this, [this, request](bool ok) { pageEnded(request, ok); });
+    request->navigate(StatusPage::url(dotted(address), StatusPage::kPath));
 }
 
-void ConsoleFinder::pageEnded(QNetworkReply* reply)
+void ConsoleFinder::pageEnded(PageRequest* request, bool ok)
 {
-    auto page = m_pages.find(reply);
-    if (page == m_pages.end())
+    const auto page = m_pages.constFind(request);
+    if (page == m_pages.cend())
         return;
-    Page ended = *page;
+    const quint32 address = *page;
     m_pages.erase(page);
-    disconnect(reply, nullptr, this, nullptr);
-    reply->deleteLater();
+    const bool isConsole = ok && request->title() == StatusPage::kTitle;
+    // Off the finder, so that a receiver of the signals below that destroys the finder does not
+    // destroy the request still reporting.
+    request->setParent(nullptr);
+    request->deleteLater();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    bool isConsole = false;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        ended.body += reply->readAll();
-        isConsole = ended.body.size() <= kMaxPageBytes
-            && PageTitle::read(ended.body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())
-                == StatusPage::kTitle;
-    }
     if (m_state != State::Searching)
         return;
-    m_scan->pageAnswered(ended.address, isConsole);
+    m_scan->pageAnswered(address, isConsole);
     if (isConsole) {
-        const QString address = dotted(ended.address);
-        m_consoles.append({address, {}});
-        lookUpName(address);
+        const QString dottedAddress = dotted(address);
+        m_consoles.append({dottedAddress, {}});
+        lookUpName(dottedAddress);
         const QPointer<ConsoleFinder> alive(this);
-        Q_EMIT consoleFound(address);
+        Q_EMIT consoleFound(dottedAddress);
         if (!alive || m_state != State::Searching)
             return;
     }

@@ -13,9 +13,8 @@
 #include <memory>
 
 class EchoSweep;
+class PageRequest;
 class QHostInfo;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Looks for consoles on the PC's own IPv4 networks without holding the user-interface thread,
 // and reports each one as soon as it is found: one echo to every address of those networks
@@ -25,9 +24,12 @@ class QNetworkReply;
 // echo, every address is asked for its page instead, which takes longer (usesEchoes() false).
 //
 // Nothing is sent before start(). cancel(), or destroying the finder, stops the search at
-// once: no echo or request goes out after it and no signal comes. The page requests keep the
-// browser control's rules: no proxy, no cache, no user name or password, at most
-// kMaxPageBytes, redirects only to the same host, kPageTimeoutMs for each in all.
+// once: no echo or request goes out after it and no signal comes. A host that answers is a
+// stranger on the user's network until its page says otherwise: its page is asked for through
+// remote/core/PageRequest.h, under the browser control's rules (no proxy, no cache, no user
+// name or password, at most PageRequest::kMaxPageBytes held however the page is sent, redirects
+// only to the same scheme, address and port and only a few, uncompressed pages only, the title
+// read after decoding), and kPageTimeoutMs for each page in all, silent or sending.
 class ConsoleFinder : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +42,6 @@ public:
 
     static constexpr int kPageTimeoutMs = 2000;
     static constexpr int kNameWaitMs = 1000;
-    static constexpr qint64 kMaxPageBytes = 8 * 1024 * 1024;
 
     explicit ConsoleFinder(QObject* parent = nullptr);
     ~ConsoleFinder() override;
@@ -63,15 +64,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Page {
-        quint32 address = 0;
-        QByteArray body;
-    };
-
     void pump();
     void echoAnswered(quint32 address);
     void askForPage(quint32 address);
-    void pageEnded(QNetworkReply* reply);
+    void pageEnded(PageRequest* request, bool ok);
     void lookUpName(const QString& address);
     void nameLookedUp(const QHostInfo& info);
     void stopEverything();
@@ -83,8 +79,7 @@ private:
     QList<Console> m_consoles;
     std::unique_ptr<ConsoleScan> m_scan;
     EchoSweep* m_sweep = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
-    QHash<QNetworkReply*, Page> m_pages;
+    QHash<PageRequest*, quint32> m_pages; // the page requests under way, and whom each asks
     QHash<int, QString> m_names; // lookups under way: id -> address
     QTimer m_due;
     QElapsedTimer m_clock;

@@ -249,6 +249,20 @@ bool PageRequest::takeArrived()
 
 void PageRequest::fail(const QString& what)
 {
+    drop();
+    m_failure = what;
+    Q_EMIT finished(false);
+}
+
+void PageRequest::stop()
+{
+    // A failure of this navigation still to be reported (an address that is none) is dropped.
+    ++m_navigation;
+    drop();
+}
+
+void PageRequest::drop()
+{
     m_silence.stop();
     m_overall.stop();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
@@ -257,8 +271,6 @@ void PageRequest::fail(const QString& what)
         reply->deleteLater();
     }
     m_body.clear();
-    m_failure = what;
-    Q_EMIT finished(false);
 }
 
 int PageRequest::requestsUnderWay()

@@ -13,7 +13,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One dashboard page at a time, asked for with a GET: the browser control's requests
-// (remote/BrowserControl.h), which shows what this fetches. navigate() returns at once; a new
+// (remote/BrowserControl.h), which shows what this fetches, and those of the search for consoles
+// (probe/core/ConsoleFinder.h), which asks every host that answers an echo for its status page
+// under these same rules, with limits of its own. navigate() returns at once; a new
 // navigate() abandons the request still under way. Every request stays on the console: a
 // redirect is followed only to the same address and port (and at most a few times); one
 // anywhere else fails the load. A load fails when the request is refused, redirected elsewhere,
@@ -22,11 +24,13 @@ class QNetworkReply;
 //
 // However large the page offered, at most 8 MiB of it is held and a small buffer more in the
 // network layer: what arrives is counted as it comes, and the transfer is stopped at the limit.
+// (Of a page sent without a length, or in one huge chunk, the network layer takes at each turn
+// what the kernel has received for the connection: one socket receive buffer at the most.)
 //
 // A request that has been started always reaches the console, even when it is abandoned or its
 // owner destroyed right after (a tray command's log window is closed and created again at the
 // next click): its answer is then only ignored, and the connection dropped as soon as the
-// answer begins.
+// answer begins. Only stop() ends it at once, for a request that need not arrive at all.
 class PageRequest : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +44,10 @@ public:
     ~PageRequest() override;
 
     void navigate(const QString& url);
+    // Ends the navigation under way at once: its connection is dropped, whether or not the host
+    // has the whole request yet, and no signal follows. For a request nobody needs to arrive (a
+    // search for consoles that is cancelled sends nothing more).
+    void stop();
 
     QString url() const { return m_url; }
     bool isLoading() const { return m_reply != nullptr; }
@@ -77,6 +85,8 @@ private:
     void followRedirect(const QUrl& target);
     void finish();
     void fail(const QString& what);
+    // Ends the request under way, its connection dropped, and forgets what came of the page.
+    void drop();
     void silenceEnded();
     // Lets the request under way go on unwatched; see the class comment.
     void abandon();
