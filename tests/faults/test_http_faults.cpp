@@ -137,11 +137,14 @@ void TestHttpFaults::connectCheckAgainstAMisbehavingDashboard()
     // held little more than that beyond what it held before. AddressSanitizer holds freed
     // memory back to catch late uses (256 MiB by default), so there the resident size grows
     // with everything read and says nothing of what is kept; the plain build checks the bound.
+    // Of a page sent without a length the network layer's thread takes at one turn what the
+    // socket holds, a few MiB at times on a loopback sender that never waits (8.1 to 13.1 MiB
+    // of growth have been seen in all); 16 MiB holds that and still tells a page kept whole.
     const ProcessFigures after = ProcessFigures::now();
     qInfo("%s: before %s, after %s, peak growth %.1f MiB", QTest::currentDataTag(), qPrintable(before.text()),
           qPrintable(after.text()), double(after.peakResidentKiB - before.residentKiB) / 1024.0);
     if (!ProcessFigures::underAddressSanitizer())
-        QVERIFY2(after.peakResidentKiB - before.residentKiB < 12 * 1024, qPrintable(after.text()));
+        QVERIFY2(after.peakResidentKiB - before.residentKiB < 16 * 1024, qPrintable(after.text()));
 
     // The remote stays usable: against a sound dashboard the next check connects.
     sim.stop();
