@@ -1,0 +1,95 @@
+#include "ftp/core/TransferScheduler.h"
+
+#include <algorithm>
+
+TransferScheduler::TransferScheduler(const std::vector<qint64>& sizes, int maxConnections)
+{
+    const int files = int(sizes.size());
+    m_wanted = std::clamp(files, 1, std::max(1, maxConnections));
+    m_states.assign(size_t(m_wanted), State::Closed);
+    m_states[0] = State::Idle; // the window's own connection
+    m_files.assign(size_t(m_wanted), -1);
+    for (int i = 0; i < files; ++i) {
+        if (sizes[size_t(i)] >= kLargeFile)
+            m_queue.push_back(i);
+    }
+    for (int i = 0; i < files; ++i) {
+        if (sizes[size_t(i)] < kLargeFile)
+            m_queue.push_back(i);
+    }
+}
+
+std::vector<int> TransferScheduler::toOpen()
+{
+    std::vector<int> open;
+    if (m_refused)
+        return open;
+    for (int c = 1; c < m_wanted; ++c) {
+        if (m_states[size_t(c)] == State::Closed) {
+            m_states[size_t(c)] = State::Opening;
+            open.push_back(c);
+        }
+    }
+    return open;
+}
+
+void TransferScheduler::opened(int connection)
+{
+    if (m_states.at(size_t(connection)) == State::Opening)
+        m_states[size_t(connection)] = State::Idle;
+}
+
+void TransferScheduler::refused(int connection)
+{
+    m_states.at(size_t(connection)) = State::Closed;
+    m_refused = true;
+    // Connections still being opened may yet log in; none is started after this one.
+}
+
+int TransferScheduler::take(int connection)
+{
+    if (m_states.at(size_t(connection)) != State::Idle || m_queue.empty())
+        return -1;
+    const int file = m_queue.front();
+    m_queue.pop_front();
+    m_states[size_t(connection)] = State::Busy;
+    m_files[size_t(connection)] = file;
+    return file;
+}
+
+void TransferScheduler::finished(int connection)
+{
+    if (m_states.at(size_t(connection)) != State::Busy)
+        return;
+    m_states[size_t(connection)] = State::Idle;
+    m_files[size_t(connection)] = -1;
+}
+
+void TransferScheduler::lost(int connection, bool fileBack)
+{
+    const int file = m_files.at(size_t(connection));
+    if (fileBack && file >= 0)
+        m_queue.push_front(file);
+    m_states[size_t(connection)] = State::Closed;
+    m_files[size_t(connection)] = -1;
+    // A connection lost for good is not opened again: the server or the link has trouble
+    // enough, and the remaining ones go on.
+    m_refused = true;
+}
+
+bool TransferScheduler::done() const
+{
+    return m_queue.empty() && std::none_of(m_states.cbegin(), m_states.cend(), [](State s) { return s == State::Busy; });
+}
+
+bool TransferScheduler::stranded() const
+{
+    return !m_queue.empty()
+        && std::none_of(m_states.cbegin(), m_states.cend(),
+                        [](State s) { return s == State::Idle || s == State::Busy || s == State::Opening; });
+}
+
+int TransferScheduler::openCount() const
+{
+    return int(std::count_if(m_states.cbegin(), m_states.cend(), [](State s) { return s == State::Idle || s == State::Busy; }));
+}

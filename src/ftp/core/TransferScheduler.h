@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <deque>
+#include <vector>
+
+// Which of a job's connections copies which file. Connection 0 is the window's own, logged in
+// already; a job of several files opens up to two more, each with a login of its own, and the
+// three copy side by side, each taking the next file when it is free. Many small files go that
+// much faster, as each costs a few round trips besides its bytes; a file always goes whole over
+// one connection. Large files are handed out first, so that no connection is left with a large
+// file at the end while the others idle.
+//
+// A server that will not take one more connection ("421", or a refused login) is not asked
+// again during the job: the job goes on with the connections it has, down to the window's own.
+// A connection that is lost for good (its file tried again and again) is closed; when no
+// connection is left, the files still waiting are stranded and the job ends.
+class TransferScheduler {
+public:
+    static constexpr int kMaxConnections = 3;
+    static constexpr qint64 kLargeFile = 16 * 1024 * 1024;
+
+    enum class State { Closed, Opening, Idle, Busy };
+
+    // `sizes`: the job's files in the plan's order (-1: size unknown, counted as small).
+    explicit TransferScheduler(const std::vector<qint64>& sizes, int maxConnections = kMaxConnections);
+
+    // One connection per file, up to the maximum.
+    int connectionsWanted() const { return m_wanted; }
+    // The connections to open now (they become Opening): those wanted that are closed, as long
+    // as the server has not refused one.
+    std::vector<int> toOpen();
+    void opened(int connection);
+    // The server refused this connection: it stays closed and no other one is opened.
+    void refused(int connection);
+
+    // The next file for a connection that is idle (it becomes busy), or -1 when none waits.
+    int take(int connection);
+    // The connection's file is done with (copied, skipped, or failed for good): it is idle.
+    void finished(int connection);
+    // The connection is gone for good. Its file, if it still had one, is done with (the caller
+    // counted it as failed) unless `fileBack`, which puts it in front for another connection.
+    void lost(int connection, bool fileBack);
+
+    // Nothing waits and nothing is under way.
+    bool done() const;
+    // Files wait, but no connection is open or being opened to take them.
+    bool stranded() const;
+    // The files that wait, in the order they would be taken.
+    std::vector<int> waiting() const { return {m_queue.cbegin(), m_queue.cend()}; }
+
+    State state(int connection) const { return m_states.at(size_t(connection)); }
+    int fileOf(int connection) const { return m_files.at(size_t(connection)); }
+    int openCount() const;
+    bool refusedMore() const { return m_refused; }
+
+private:
+    std::deque<int> m_queue;
+    std::vector<State> m_states;
+    std::vector<int> m_files;
+    int m_wanted = 1;
+    bool m_refused = false;
+};
