@@ -22,14 +22,20 @@ The layout it builds (in a temporary folder, or in --ftp-root when that folder i
     E/ReadOnly/locked.txt            folder and file without write permission; STOR refused
     E/Text/crlf.txt                  text with CRLF line ends
     F/                               an empty drive, unless --ftp-big-file puts big.bin there
+                                     or --ftp-tree the folder "Game Tree" (GAME_TREE lists it)
 
 With --ftp-sample-disk it builds instead a small disk for trying the program by hand (about
 400 KB; build_sample_disk lists it): a few folders and files on C, E and F, one game's folder
 with a readme in CRLF line ends, and names with spaces.
 
 File contents come from a fixed seed, so two runs build the same bytes. The extras
-(--ftp-many, --ftp-big-file, --ftp-unsafe-names, --ftp-cp1252-folder) are added to whichever
-root is served.
+(--ftp-many, --ftp-big-file, --ftp-unsafe-names, --ftp-cp1252-folder, --ftp-tree) are added to
+whichever root is served.
+
+Every command the client sends is in the request log, so a test sees the resumes (REST, APPE,
+SIZE), the folders made and removed (MKD, RMD), the files deleted (DELE) and renamed (RNFR,
+RNTO). The server's own doings that are not answers to a command go there too, in brackets:
+"(refused: 421 too many connections)", "(cut: RETR big.bin after 1048576 bytes)".
 
 Like the console's own server it takes "\\" for "/" in the argument of CWD, so "CWD \\" goes to the
 root; everywhere else a backslash is an ordinary character of a name.
@@ -78,6 +84,22 @@ UNSAFE_FILES = [
     (b"plain.txt", b"plain\n"),
 ]
 UNSAFE_LISTED_ONLY = [b"nul\x00name.txt"]
+
+# --ftp-tree: a game's folder as a console holds one, three folder levels deep, with an empty
+# folder, names with spaces and with letters beyond ASCII (UTF-8), an empty file and one of a
+# few MiB. (path below F/, size in bytes; a path ending in "/" is a folder)
+GAME_TREE = [
+    ("Game Tree/default.xbe", 200000),
+    ("Game Tree/empty.txt", 0),
+    ("Game Tree/Read Me.txt", 300),
+    ("Game Tree/Media/Intro Clip.wmv", 30000),
+    ("Game Tree/Media/M\u00fasica/Canci\u00f3n 01.wma", 40000),
+    ("Game Tree/Media/M\u00fasica/\u00dcber Stra\u00dfe.dat", 1234),
+    ("Game Tree/Media/Empty Folder/", 0),
+    ("Game Tree/Data/big.bin", 3 * 1024 * 1024 + 5),
+    ("Game Tree/Data/Levels/level 1.dat", 5000),
+    ("Game Tree/Data/Levels/Level 2/boss.dat", 7000),
+]
 
 
 # --ftp-fault actions: what the server does instead of answering a step normally.
@@ -149,6 +171,20 @@ def add_arguments(parser):
     parser.add_argument("--ftp-cp1252-folder", action="store_true",
                         help="add a folder /D\\xe9mos (a Windows-1252 name, not UTF-8) holding "
                              "the file f\\xfcr.txt")
+    parser.add_argument("--ftp-tree", action="store_true",
+                        help="add the folder /F/Game Tree (three levels, an empty folder, names "
+                             "with spaces and non-ASCII letters, a 0-byte file, a 3 MiB file)")
+    parser.add_argument("--ftp-max-connections", type=int, default=0, metavar="N",
+                        help="answer a control connection beyond N at once with 421 and close it")
+    parser.add_argument("--ftp-refuse-extra-logins", action="store_true",
+                        help="refuse a login with 530 while another session is logged in")
+    parser.add_argument("--ftp-cut-once-after", type=int, default=None, metavar="BYTES",
+                        help="the first RETR, STOR or APPE to pass BYTES bytes loses its data and "
+                             "control connections without a word (once per run)")
+    parser.add_argument("--ftp-refuse-resume", action="store_true",
+                        help="answer REST and APPE with 502 (a server that cannot resume)")
+    parser.add_argument("--ftp-refuse-retr", action="append", default=[], metavar="NAME",
+                        help="answer RETR of a file named NAME (in any folder) with 550 (repeatable)")
     parser.add_argument("--ftp-fault", action="append", default=[], metavar="STEP:ACTION",
                         type=_fault,
                         help="misbehave at one step (repeatable): STEP is GREETING or a command "
@@ -230,6 +266,14 @@ def add_extras(root, args):
         os.makedirs(demos, exist_ok=True)
         with open(os.path.join(demos, b"f\xfcr.txt"), "wb") as out:
             out.write(b"windows-1252 folder\n")
+    if args.ftp_tree:
+        rng = random.Random(SEED + 2)
+        for path, size in GAME_TREE:
+            full = os.path.join(root, "F", path)
+            if path.endswith("/"):
+                os.makedirs(full, exist_ok=True)
+            elif not os.path.exists(full):
+                _write(full, rng.randbytes(size))
     if args.ftp_unsafe_names:
         unsafe = os.path.join(os.fsencode(root), b"Unsafe")
         os.makedirs(unsafe, exist_ok=True)
@@ -438,6 +482,52 @@ class StallingDTPHandler(DTPHandler):
     handle_read_event = handle_read
 
 
+class CuttingDTPHandler(DTPHandler):
+    """Drops the whole session once, in the middle of the first file transfer that passes a set
+    number of bytes: the data connection and the control connection close without a reply, as
+    when the console's network goes away mid-copy. Later transfers run normally, so a client
+    that logs in again can resume."""
+
+    _lock = threading.Lock()
+
+    def _cut_now(self):
+        options = self.cmd_channel.options
+        with CuttingDTPHandler._lock:
+            if getattr(options, "ftp_cut_done", False):
+                return False
+            options.ftp_cut_done = True
+        moved = self.tot_bytes_received if self.receive else self.tot_bytes_sent
+        name = os.path.basename(getattr(self.file_obj, "name", "") or "")
+        self.cmd_channel.request_log("(cut: %s %s after %d bytes)"
+                                     % ("STOR" if self.receive else "RETR", name, moved))
+        self.transfer_finished = False
+        control = self.cmd_channel
+        self.close()
+        control.close()
+        return True
+
+    def _past_limit(self, moved):
+        options = self.cmd_channel.options
+        return not getattr(options, "ftp_cut_done", False) and moved >= options.ftp_cut_once_after
+
+    def send(self, data):
+        if self.file_obj is not None and not self.receive:  # RETR, not a listing
+            if not getattr(self.cmd_channel.options, "ftp_cut_done", False):
+                room = self.cmd_channel.options.ftp_cut_once_after - self.tot_bytes_sent
+                if room <= 0 and self._cut_now():
+                    return 0
+                if room > 0:
+                    data = data[:room]
+        return DTPHandler.send(self, data)
+
+    def handle_read(self):
+        DTPHandler.handle_read(self)
+        if self.receive and self.connected and self._past_limit(self.tot_bytes_received):
+            self._cut_now()
+
+    handle_read_event = handle_read
+
+
 class ConsoleAuthorizer(DummyAuthorizer):
     """The single user, with the refusal switches."""
 
@@ -455,6 +545,8 @@ class ConsoleAuthorizer(DummyAuthorizer):
             raise AuthenticationFailed("Login refused.")
         if self.options.ftp_refuse_first_login and first:
             raise AuthenticationFailed("Login refused, try again.")
+        if self.options.ftp_refuse_extra_logins and ConsoleHandler.logged_in_sessions(handler) > 0:
+            raise AuthenticationFailed("Only one session at a time.")
         super().validate_authentication(username, password, handler)
 
 
@@ -519,6 +611,17 @@ class ConsoleHandler(FTPHandler):
         # folder's own bytes, as the names in a listing do.
         _async_chat.push(self, s.encode("utf8", self.unicode_errors) if isinstance(s, str) else s)
 
+    @staticmethod
+    def logged_in_sessions(handler):
+        """The sessions of this server that are logged in, `handler` itself not counted."""
+        return sum(1 for channel in list(handler.ioloop.socket_map.values())
+                   if isinstance(channel, ConsoleHandler) and channel is not handler
+                   and channel.authenticated and channel.connected)
+
+    def handle_max_cons_per_ip(self):
+        self.request_log("(refused: 421 too many connections)")
+        super().handle_max_cons_per_ip()
+
     def on_login(self, username):
         # A server that is not chrooted: the whole root is served, the login starts in its
         # own folder, and PWD says which.
@@ -540,6 +643,24 @@ class ConsoleHandler(FTPHandler):
             return super().ftp_CWD(path)
         finally:
             del self.respond
+
+    def ftp_REST(self, line):
+        if self.options.ftp_refuse_resume:
+            self.respond("502 Resuming is not supported.")
+            return None
+        return super().ftp_REST(line)
+
+    def ftp_APPE(self, file):
+        if self.options.ftp_refuse_resume:
+            self.respond("502 Appending is not supported.")
+            return None
+        return super().ftp_APPE(file)
+
+    def ftp_RETR(self, file):
+        if os.path.basename(file) in self.options.ftp_refuse_retr:
+            self.respond("550 Cannot read this file.")
+            return None
+        return super().ftp_RETR(file)
 
     def ftp_RNFR(self, path):
         if self.options.ftp_refuse_rename:
@@ -577,12 +698,16 @@ class FtpSide:
             attributes.update(dtp_handler=DroppingDTPHandler, use_sendfile=False)
         elif args.ftp_stall_data_after is not None:
             attributes.update(dtp_handler=StallingDTPHandler, use_sendfile=False)
+        elif args.ftp_cut_once_after is not None:
+            attributes.update(dtp_handler=CuttingDTPHandler, use_sendfile=False)
         if args.ftp_idle_timeout > 0:
             attributes.update(timeout=args.ftp_idle_timeout)
         handler = type("ServedConsoleHandler", (ConsoleHandler,), attributes)
 
         self._ioloop = IOLoop()
         self._server = FTPServer((address, port), handler, ioloop=self._ioloop)
+        if args.ftp_max_connections > 0:
+            self._server.max_cons_per_ip = args.ftp_max_connections
         self.port = self._server.address[1]
         self._stopping = threading.Event()
         self._thread = threading.Thread(target=self._serve, name="ftp", daemon=True)
@@ -636,4 +761,6 @@ def start(address, port, args, log):
     """Starts serving FTP on address:port (0: any free port, see .port) in a background thread."""
     if args.ftp_drop_data_after is not None and args.ftp_drop_data_after < 0:
         raise ValueError("--ftp-drop-data-after cannot be negative")
+    if args.ftp_cut_once_after is not None and args.ftp_cut_once_after < 0:
+        raise ValueError("--ftp-cut-once-after cannot be negative")
     return FtpSide(address, port, args, log)
