@@ -1,5 +1,6 @@
 #include "ftp/TransferProgress.h"
 
+#include "ftp/core/TransferTexts.h"
 #include "platform/BlockingInput.h"
 
 #include <QCloseEvent>
@@ -7,7 +8,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -20,18 +20,6 @@ constexpr qint64 kPaintEveryMs = 100;
 constexpr qint64 kShowAfterMs = 400;
 // No byte for this long counts as waiting rather than copying slowly.
 constexpr qint64 kWaitingAfterMs = 400;
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-}
-
-QString durationText(qint64 seconds)
-{
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -109,18 +97,18 @@ void TransferProgress::showFigures(qint64 done, qint64 total)
     if (total > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(int(qBound(qint64(0), done * 1000 / total, qint64(1000))));
-        m_bytes->setText(QStringLiteral("%1 of %2").arg(sizeText(done), sizeText(total)));
+        m_bytes->setText(TransferTexts::bytesOf(done, total));
     } else {
         m_bar->setRange(0, 0); // size unknown: a busy bar
-        m_bytes->setText(sizeText(done));
+        m_bytes->setText(TransferTexts::size(done));
     }
     const bool waiting = m_sinceBytes.isValid() && m_sinceBytes.elapsed() >= kWaitingAfterMs;
     if (waiting)
         m_rate->setText(QStringLiteral("waiting for the console..."));
     else
-        m_rate->setText(rate > 0 ? QStringLiteral("%1/s").arg(sizeText(qint64(rate))) : QStringLiteral("-"));
+        m_rate->setText(rate > 0 ? TransferTexts::rate(rate) : QStringLiteral("-"));
     if (total > 0 && rate > 0 && done <= total && !waiting) // no estimate while nothing moves
-        m_timeLeft->setText(QStringLiteral("%1 left").arg(durationText(qint64(double(total - done) / rate + 0.5))));
+        m_timeLeft->setText(TransferTexts::timeLeft(qint64(double(total - done) / rate + 0.5)));
     else
         m_timeLeft->setText(QStringLiteral("-"));
 }
