@@ -60,7 +60,7 @@ RemoteTree::RemoteTree(QWidget* parent)
     setRootIsDecorated(true);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformRowHeights(true);
     setIndentation(19);
     // Whole paths can be wider than the view: the column is fitted after each batch of
@@ -269,14 +269,54 @@ void RemoteTree::fitColumn()
 
 QString RemoteTree::selectedKey() const
 {
+    if (const QTreeWidgetItem* current = currentItem(); current && current->isSelected())
+        return static_cast<const Node*>(current)->key();
+    const QStringList selected = selectedKeys();
+    return selected.isEmpty() ? QString() : selected.first();
+}
+
+QStringList RemoteTree::selectedKeys() const
+{
     const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? QString() : static_cast<const Node*>(selected.first())->key();
+    if (selected.size() <= 1)
+        return selected.isEmpty() ? QStringList() : QStringList{static_cast<const Node*>(selected.first())->key()};
+    // In the order shown: a walk of the open folders (a closed folder has no children).
+    QStringList keys;
+    keys.reserve(selected.size());
+    std::vector<const QTreeWidgetItem*> pending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending.push_back(topLevelItem(i));
+    while (!pending.empty() && keys.size() < selected.size()) {
+        const QTreeWidgetItem* node = pending.back();
+        pending.pop_back();
+        if (node->isSelected())
+            keys.append(static_cast<const Node*>(node)->key());
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.push_back(node->child(i));
+    }
+    return keys;
 }
 
 void RemoteTree::selectNode(const QString& key)
 {
     if (QTreeWidgetItem* node = item(key)) {
+        clearSelection();
         setCurrentItem(node);
+        node->setSelected(true);
+    }
+}
+
+void RemoteTree::selectNodes(const QStringList& keys)
+{
+    clearSelection();
+    bool first = true;
+    for (const QString& key : keys) {
+        QTreeWidgetItem* node = item(key);
+        if (!node)
+            continue;
+        if (first)
+            setCurrentItem(node, 0, QItemSelectionModel::NoUpdate);
+        first = false;
         node->setSelected(true);
     }
 }

@@ -12,7 +12,9 @@ class ImageList;
 // no expand buttons, so a folder opens only when the window decides so on a double-click.
 // Removing a node removes its whole subtree. A node's text is kept exactly as given (the
 // window's paths may hold any character a server lists); only its display replaces control
-// characters, so a hostile name cannot break the view.
+// characters, so a hostile name cannot break the view. Several nodes can be selected at once
+// (Ctrl- and Shift-click, Ctrl+A); the node with the focus is the one a double-click or Enter
+// opens.
 class RemoteTree : public QTreeWidget {
     Q_OBJECT
 public:
@@ -48,9 +50,15 @@ public:
     // paths scroll instead of being cut.
     void fitColumn();
 
-    // The selected node's key, empty when none is selected.
+    // The selected node with the focus (else the first selected one), empty when none is
+    // selected.
     QString selectedKey() const;
+    // Every selected node, in the order the tree shows them.
+    QStringList selectedKeys() const;
+    // Selects the node alone and gives it the focus.
     void selectNode(const QString& key);
+    // Selects these nodes (those the tree has) and no others; the first gets the focus.
+    void selectNodes(const QStringList& keys);
 
 Q_SIGNALS:
     // A double-click anywhere on the tree, on a node or not (the tree's DblClick).

@@ -1,10 +1,17 @@
 #pragma once
 
 #include <QListWidget>
+#include <QStringList>
 
-// A file list box: the names of the files (not folders) in one folder, sorted by name. Its
-// FileName is the highlighted file's bare name, empty when none is highlighted; Refresh reads
-// the folder again, keeping the highlighted name when the file is still there.
+class QFileSystemWatcher;
+class QTimer;
+
+// A file list box: the names of the files (not folders) in one folder, sorted by name. Several
+// files can be highlighted at once (Ctrl- and Shift-click, Ctrl+A). Its FileName is the
+// highlighted file with the focus, its FileNames every highlighted file in the list's order,
+// empty when none is highlighted; Refresh reads the folder again, keeping the highlighted names
+// that are still there. It follows its folder by itself: a file made, removed or renamed there
+// by another program shows within a moment, without a Refresh.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -15,10 +22,17 @@ public:
     bool setPath(const QString& folder);
 
     QString fileName() const;
-    // Highlights the file of that name; false when the list has none.
+    QStringList fileNames() const;
+    // Highlights the file of that name alone; false when the list has none.
     bool setFileName(const QString& name);
+    // Highlights these files (those the list has) and no others.
+    void setFileNames(const QStringList& names);
     void refresh();
 
 private:
+    void watch();
+
     QString m_path;
+    QFileSystemWatcher* m_watcher;
+    QTimer* m_changed; // gathers a burst of changes into one refresh
 };

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QStyle>
 
@@ -26,6 +28,7 @@ bool FolderList::setPath(const QString& folder)
     const bool differs = canonical != m_path;
     m_path = canonical;
     rebuild();
+    watch();
     if (differs)
         Q_EMIT changed();
     return true;
@@ -56,6 +59,54 @@ int FolderList::listIndex() const
 void FolderList::setListIndex(int index)
 {
     setCurrentRow(rowOf(index));
+}
+
+void FolderList::setFollowsFolder(bool follows)
+{
+    if (follows == (m_watcher != nullptr))
+        return;
+    if (!follows) {
+        delete m_watcher;
+        delete m_changed;
+        m_watcher = nullptr;
+        m_changed = nullptr;
+        return;
+    }
+    m_watcher = new QFileSystemWatcher(this);
+    m_changed = new QTimer(this);
+    m_changed->setSingleShot(true);
+    m_changed->setInterval(100); // a burst of changes makes one rebuild
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_changed, qOverload<>(&QTimer::start));
+    connect(m_changed, &QTimer::timeout, this, &FolderList::followChange);
+    watch();
+}
+
+void FolderList::watch()
+{
+    if (!m_watcher)
+        return;
+    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_watcher->addPath(m_path);
+}
+
+void FolderList::followChange()
+{
+    if (!QFileInfo(m_path).isDir()) {
+        for (QString up = QFileInfo(m_path).absolutePath();; up = QFileInfo(up).absolutePath()) {
+            if (setPath(up) || QDir(up).isRoot())
+                return;
+        }
+    }
+    const QString highlighted = list(listIndex());
+    rebuild();
+    watch();
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(Qt::UserRole).toString() == highlighted) {
+            setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event)

@@ -3,13 +3,18 @@
 #include <QListWidget>
 #include <QStringList>
 
+class QFileSystemWatcher;
+class QTimer;
+
 // A folder list box: the current folder with its ancestors above it and its sub-folders
 // below, as the skin chooser and the FTP window's local browser use it. Entries are numbered
 // the way the windows address them: 0 to listCount() - 1 are the current folder's
 // sub-folders (each entry's text its full path, sorted by name), -1 is the current folder
 // itself, -2 its parent, and so on up to the root. Double-clicking an entry or pressing Enter
 // opens the highlighted entry; every key also arrives through keyDown first, so a window can
-// act on it before the list does.
+// act on it before the list does. A list told to follow its folder shows a sub-folder made or
+// removed there by another program within a moment, keeping the highlighted entry; when the
+// current folder itself goes away, it moves up to the nearest folder that is still there.
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
@@ -27,6 +32,8 @@ public:
     int listIndex() const;
     void setListIndex(int index);
 
+    void setFollowsFolder(bool follows);
+
 Q_SIGNALS:
     void changed();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -36,9 +43,13 @@ protected:
 
 private:
     void rebuild();
+    void followChange();
+    void watch();
     int rowOf(int index) const;
 
     QString m_path;
     QStringList m_ancestors;   // root first, current folder last
     QStringList m_subFolders;  // full paths
+    QFileSystemWatcher* m_watcher = nullptr; // while following
+    QTimer* m_changed = nullptr;
 };

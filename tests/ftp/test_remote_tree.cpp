@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -29,6 +30,7 @@ private slots:
     void columnFitsTheWidestShownNode_data();
     void columnFitsTheWidestShownNode();
     void nodesShowTheirTextWithoutControlCharacters();
+    void severalNodesAreSelected();
 };
 
 void TestRemoteTree::columnFitsTheWidestShownNode_data()
@@ -89,6 +91,51 @@ void TestRemoteTree::nodesShowTheirTextWithoutControlCharacters()
     tree.setNodeImage(hostile, QStringLiteral("open"));
     QCOMPARE(tree.nodeImage(hostile), QStringLiteral("open"));
     QCOMPARE(tree.topLevelItem(1)->text(0), replaced);
+}
+
+void TestRemoteTree::severalNodesAreSelected()
+{
+    RemoteTree tree;
+    tree.resize(300, 400);
+    const QString root = QStringLiteral("127.0.0.1");
+    QVERIFY(tree.addNode(QString(), root, root, QStringLiteral("root")));
+    QList<RemoteTree::NewNode> children;
+    for (const char* name : {"C", "E", "F"})
+        children.append({root + QLatin1Char('/') + QLatin1String(name), root + QLatin1Char('/') + QLatin1String(name), QStringLiteral("open")});
+    tree.addChildren(root, children);
+    tree.addChildren(root + QStringLiteral("/E"), {{root + QStringLiteral("/E/Apps"), root + QStringLiteral("/E/Apps"), QStringLiteral("closed")},
+                                                    {root + QStringLiteral("/E/a.bin"), root + QStringLiteral("/E/a.bin"), QStringLiteral("leaf")}});
+    tree.ensureVisible(root + QStringLiteral("/E/a.bin"));
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const auto click = [&](const QString& key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, modifiers, tree.nodeRect(key).center());
+    };
+    click(root + QStringLiteral("/F"));
+    QCOMPARE(tree.selectedKeys(), QStringList{root + QStringLiteral("/F")});
+    // Ctrl-clicked from the bottom up, the keys still come in the order the tree shows them;
+    // the node with the focus is the last clicked.
+    click(root + QStringLiteral("/E/a.bin"), Qt::ControlModifier);
+    click(root + QStringLiteral("/C"), Qt::ControlModifier);
+    QCOMPARE(tree.selectedKeys(), (QStringList{root + QStringLiteral("/C"), root + QStringLiteral("/E/a.bin"), root + QStringLiteral("/F")}));
+    QCOMPARE(tree.selectedKey(), root + QStringLiteral("/C"));
+    // Shift takes the range from the last plain click, nodes of open folders included.
+    click(root + QStringLiteral("/C"));
+    click(root + QStringLiteral("/E/Apps"), Qt::ShiftModifier);
+    QCOMPARE(tree.selectedKeys(), (QStringList{root + QStringLiteral("/C"), root + QStringLiteral("/E"), root + QStringLiteral("/E/Apps")}));
+    // Ctrl+A takes every node; a plain click one alone again.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(tree.selectedKeys().size(), 6);
+    click(root + QStringLiteral("/E"));
+    QCOMPARE(tree.selectedKeys(), QStringList{root + QStringLiteral("/E")});
+    QCOMPARE(tree.selectedKey(), root + QStringLiteral("/E"));
+    // Removing a selected node's folder takes it out of the selection.
+    tree.selectNodes({root + QStringLiteral("/E/Apps"), root + QStringLiteral("/F")});
+    QCOMPARE(tree.selectedKey(), root + QStringLiteral("/E/Apps"));
+    tree.removeChildren(root + QStringLiteral("/E"));
+    QCOMPARE(tree.selectedKeys(), QStringList{root + QStringLiteral("/F")});
+    QCOMPARE(tree.selectedKey(), root + QStringLiteral("/F"));
 }
 
 VR_TEST_MAIN(TestRemoteTree)
