@@ -19,6 +19,8 @@ public:
 
     // A file was started; `shownPath` is what the display names.
     void fileStarted(const QString& shownPath);
+    // The display names another file under way, without counting one more.
+    void showName(const QString& shownPath) { m_current = shownPath; }
     // The bytes of the job so far, finished files and those under way together.
     void bytesDone(qint64 done, qint64 nowMs);
     // A file left the job without its bytes (skipped, failed): the total shrinks by them.

@@ -1,5 +1,10 @@
 #include "ftp/core/TransferPlan.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 
 QString ServerPath::join(const QString& folder, const QString& name)
@@ -7,6 +12,18 @@ QString ServerPath::join(const QString& folder, const QString& name)
     if (folder.isEmpty())
         return name;
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString partialDownloadPath(const QString& localPath)
+{
+    const QFileInfo target(localPath);
+    const QString name = target.fileName();
+    // A name near the file system's limit of 255 bytes leaves no room for the marks; such a
+    // file is known by a digest of its name instead.
+    if (QFile::encodeName(name).size() <= 240)
+        return target.dir().filePath(QLatin1Char('.') + name + QStringLiteral(".part"));
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(24);
+    return target.dir().filePath(QStringLiteral(".") + QString::fromLatin1(digest) + QStringLiteral(".part"));
 }
 
 QString TransferItem::remotePath() const

@@ -59,6 +59,10 @@ struct TransferPlan {
     qint64 totalBytes() const;
 };
 
+// Where a download to `localPath` is written until it is whole: a hidden file beside it, named
+// after it, so that a copy cut short by a lost connection can be found and resumed later.
+QString partialDownloadPath(const QString& localPath);
+
 namespace ServerPath {
 // "/F" + "Game" gives "/F/Game", "/" + "F" gives "/F".
 QString join(const QString& folder, const QString& name);

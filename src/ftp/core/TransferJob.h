@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ftp/core/ConflictPolicy.h"
+#include "ftp/core/ConnectionThread.h"
+#include "ftp/core/TransferConnection.h"
+#include "ftp/core/TransferMeter.h"
+#include "ftp/core/TransferPlan.h"
+#include "ftp/core/TransferScheduler.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TransferQuestions;
+
+// A job of many files, run from the user-interface thread while the copies themselves run on
+// the connections' own threads: the folders first (made on the PC, or on the console one after
+// the other on the window's own connection), then the files, up to three at a time on the
+// window's connection and up to two more that the job logs in itself (TransferScheduler says
+// which takes which). A file that is there already is asked about (TransferQuestions), unless
+// a standing answer covers it. A file whose connection is lost is tried again on a new login
+// from where it stopped, up to three times after a short wait (RetryPolicy); any other failure
+// of a file goes to the list of errors and the job goes on with the next. A delete runs the
+// same way on the window's connection alone, in the plan's order (deepest first).
+//
+// Cancel stops every copy under way (each cleans up its own file: a partial download is
+// removed, an upload's temporary file deleted) and starts no other; Skip does the same to the
+// file the display names and goes on. The figures for the display (TransferMeter) are brought
+// up to date ten times a second.
+class TransferJob : public QObject {
+    Q_OBJECT
+public:
+    using Connection = ConnectionThread<TransferConnection>;
+
+    struct Setup {
+        TransferPlan plan;
+        Connection* own = nullptr; // the window's connection, logged in; used, not owned
+        // A new connection (not logged in yet) for each extra one; none when empty.
+        std::function<std::unique_ptr<TransferConnection>()> newConnection;
+        int maxConnections = TransferScheduler::kMaxConnections;
+        int transferType = 2;
+        TransferQuestions* questions = nullptr;
+        bool remove = false; // a delete instead of a copy
+    };
+
+    explicit TransferJob(Setup setup, QObject* parent = nullptr);
+    ~TransferJob() override;
+
+    void start();
+    void skipCurrent();
+    void cancel();
+
+    bool isFinished() const { return m_finished; }
+    bool wasCancelled() const { return m_cancelled; }
+    const TransferMeter& meter() const { return m_meter; }
+    const TransferPlan& plan() const { return m_plan; }
+    // What the plan left out and what failed while the job ran, in that order.
+    QList<JobError> errors() const;
+    int filesCopied() const { return m_copied; }
+    int filesSkipped() const { return m_skipped; }
+    // The most connections that were copying at once.
+    int connectionsUsed() const { return m_mostAtOnce; }
+    // The line above the list of errors: "2 of 14 files were not copied:".
+    QString errorSummary() const;
+
+Q_SIGNALS:
+    void progressed();
+    // A lost connection is being tried again (retry of RetryPolicy::kRetries); 0 once a file
+    // moves again.
+    void retrying(int retry, int of);
+    void finished();
+
+private:
+    struct Slot;
+    struct FileState;
+
+    void makeLocalFolders();
+    void makeNextRemoteFolder();
+    void openExtraConnections();
+    void pump();
+    bool dispatch(int slot, int file);
+    void run(int slot, int file);
+    void fileDone(int slot, int file, bool ok, quint32 error, int responseCode, const QString& reason, bool resumeRefused);
+    void endFile(int slot);
+    void loseSlot(int slot);
+    void updateFigures();
+    void finishIfDone();
+    bool insideFailedFolder(const TransferItem& item) const;
+    Connection* thread(int slot) const;
+    static QString reasonFor(const TransferConnection& connection);
+
+    TransferPlan m_plan;
+    Setup m_setup;
+    std::vector<const TransferItem*> m_files;
+    std::vector<const TransferItem*> m_folders;
+    std::vector<FileState> m_states;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::unique_ptr<TransferScheduler> m_scheduler;
+    ConflictPolicy m_policy;
+    TransferMeter m_meter;
+    QElapsedTimer m_clock;
+    QTimer* m_tick;
+    QList<JobError> m_errors;
+    QStringList m_failedFolders; // shown paths of folders that could not be made
+    size_t m_nextFolder = 0;
+    bool m_foldersDone = false;
+    qint64 m_bytesOfDoneFiles = 0;
+    int m_copied = 0;
+    int m_skipped = 0;
+    int m_failed = 0;
+    int m_mostAtOnce = 0;
+    int m_shownSlot = -1; // the slot whose file the display names
+    bool m_started = false;
+    bool m_cancelled = false;
+    bool m_diskFull = false;
+    bool m_finished = false;
+    bool m_inPump = false;
+    bool m_pumpAgain = false;
+};
