@@ -2,7 +2,12 @@
 
 #include "ftp/ImageList.h"
 
+#include <QDataStream>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,6 +66,10 @@ RemoteTree::RemoteTree(QWidget* parent)
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setAcceptDrops(true);
     setUniformRowHeights(true);
     setIndentation(19);
     // Whole paths can be wider than the view: the column is fitted after each batch of
@@ -382,4 +391,92 @@ QString RemoteTree::displayText(const QString& text)
             c = QChar(0xFFFD);
     }
     return shown;
+}
+
+QStringList RemoteTree::mimeTypes() const
+{
+    return {kNodesFormat};
+}
+
+QMimeData* RemoteTree::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+    // In the order shown, whichever order the nodes were selected in; the keys' own UTF-16,
+    // which keeps the escaped bytes of names the server sent in another encoding.
+    QStringList keys = selectedKeys();
+    if (keys.isEmpty()) {
+        for (const QTreeWidgetItem* item : items)
+            keys.append(static_cast<const Node*>(item)->key());
+    }
+    QByteArray encoded;
+    QDataStream out(&encoded, QIODevice::WriteOnly);
+    out << keys;
+    auto* data = new QMimeData;
+    data->setData(kNodesFormat, encoded);
+    return data;
+}
+
+QStringList RemoteTree::nodesIn(const QMimeData* data)
+{
+    QStringList keys;
+    if (!data || !data->hasFormat(kNodesFormat))
+        return keys;
+    QDataStream in(data->data(kNodesFormat));
+    in >> keys;
+    return in.status() == QDataStream::Ok ? keys : QStringList();
+}
+
+QStringList RemoteTree::localPathsIn(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+QString RemoteTree::folderAt(const QPoint& position) const
+{
+    const auto* node = static_cast<const Node*>(itemAt(position));
+    if (!node)
+        return QString();
+    const QString& image = node->imageKey();
+    return image == QLatin1String("closed") || image == QLatin1String("open") || image == QLatin1String("root") ? node->key()
+                                                                                                              : QString();
+}
+
+void RemoteTree::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The tree's own nodes are not moved about; the PC's files are taken.
+    if (localPathsIn(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void RemoteTree::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (localPathsIn(event->mimeData()).isEmpty() || folderAt(event->position().toPoint()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void RemoteTree::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = localPathsIn(event->mimeData());
+    const QString folder = folderAt(event->position().toPoint());
+    if (paths.isEmpty() || folder.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT localFilesDropped(folder, paths);
 }

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 class ImageList;
+class QMimeData;
 
 // The tree view of the console's folders: nodes addressed by a key that is unique in the tree,
 // each with a text and the key of its image in an image list. Lines join the nodes; there are
@@ -14,11 +15,17 @@ class ImageList;
 // window's paths may hold any character a server lists); only its display replaces control
 // characters, so a hostile name cannot break the view. Several nodes can be selected at once
 // (Ctrl- and Shift-click, Ctrl+A); the node with the focus is the one a double-click or Enter
-// opens.
+// opens. The selected nodes can be dragged out (kNodesFormat, which the window's local lists
+// take); the PC's files and folders, dragged from the window's lists or from any other program,
+// can be dropped on a folder node (localFilesDropped).
 class RemoteTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit RemoteTree(QWidget* parent = nullptr);
+
+    // The format of dragged nodes: their keys, in the order the tree shows them.
+    static inline const QString kNodesFormat = QStringLiteral("application/x-vimbra-xbox-nodes");
+    static QStringList nodesIn(const QMimeData* data);
 
     void setImageList(const ImageList* images);
 
@@ -63,16 +70,27 @@ public:
 Q_SIGNALS:
     // A double-click anywhere on the tree, on a node or not (the tree's DblClick).
     void dblClick();
+    // The PC's files or folders dropped on the folder node `folderKey`.
+    void localFilesDropped(const QString& folderKey, const QStringList& localPaths);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Node;
 
     Node* item(const QString& key) const { return m_nodes.value(key); }
     void forgetSubtree(QTreeWidgetItem* item);
+    // The folder node a drop at `position` goes into, empty when none; and the local paths of
+    // the data, empty when it holds none.
+    QString folderAt(const QPoint& position) const;
+    static QStringList localPathsIn(const QMimeData* data);
     static QString displayText(const QString& text);
 
     const ImageList* m_images = nullptr;

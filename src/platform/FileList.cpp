@@ -1,6 +1,12 @@
 #include "platform/FileList.h"
 
+#include "platform/DropTarget.h"
+
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
@@ -18,6 +24,10 @@ FileList::FileList(QWidget* parent)
     , m_changed(new QTimer(this))
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setAcceptDrops(true);
     m_changed->setSingleShot(true);
     m_changed->setInterval(kFollowEveryMs);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_changed, qOverload<>(&QTimer::start));
@@ -116,4 +126,35 @@ void FileList::refresh()
     setFileNames(keep);
     if (verticalScrollBar())
         verticalScrollBar()->setValue(scrolledTo);
+}
+
+QStringList FileList::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FileList::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    QList<QUrl> urls;
+    for (const QListWidgetItem* item : items)
+        urls.append(QUrl::fromLocalFile(QDir(m_path).filePath(item->text())));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void FileList::dragEnterEvent(QDragEnterEvent* event)
+{
+    DropTarget::answer(event, m_dropFormats);
+}
+
+void FileList::dragMoveEvent(QDragMoveEvent* event)
+{
+    DropTarget::answer(event, m_dropFormats);
+}
+
+void FileList::dropEvent(QDropEvent* event)
+{
+    if (DropTarget::answer(event, m_dropFormats))
+        Q_EMIT dropped(event->mimeData());
 }

@@ -1,6 +1,12 @@
 #include "platform/FolderList.h"
 
+#include "platform/DropTarget.h"
+
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -11,6 +17,10 @@ FolderList::FolderList(QWidget* parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setAcceptDrops(true);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const QString target = item->data(Qt::UserRole).toString();
         if (!target.isEmpty())
@@ -150,4 +160,35 @@ void FolderList::rebuild()
         item->setData(Qt::UserRole, sub);
     }
     setCurrentRow(int(m_ancestors.size()) - 1);
+}
+
+QStringList FolderList::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FolderList::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    QList<QUrl> urls;
+    for (const QListWidgetItem* item : items)
+        urls.append(QUrl::fromLocalFile(item->data(Qt::UserRole).toString()));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void FolderList::dragEnterEvent(QDragEnterEvent* event)
+{
+    DropTarget::answer(event, m_dropFormats);
+}
+
+void FolderList::dragMoveEvent(QDragMoveEvent* event)
+{
+    DropTarget::answer(event, m_dropFormats);
+}
+
+void FolderList::dropEvent(QDropEvent* event)
+{
+    if (DropTarget::answer(event, m_dropFormats))
+        Q_EMIT dropped(event->mimeData());
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QFileSystemWatcher;
+class QMimeData;
 class QTimer;
 
 // A folder list box: the current folder with its ancestors above it and its sub-folders
@@ -14,7 +15,9 @@ class QTimer;
 // opens the highlighted entry; every key also arrives through keyDown first, so a window can
 // act on it before the list does. A list told to follow its folder shows a sub-folder made or
 // removed there by another program within a moment, keeping the highlighted entry; when the
-// current folder itself goes away, it moves up to the nearest folder that is still there.
+// current folder itself goes away, it moves up to the nearest folder that is still there. The
+// highlighted folder can be dragged out as the folder itself; what may be dropped on the list
+// is up to its window (setDropFormats), which hears of a drop through dropped().
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
@@ -33,13 +36,20 @@ public:
     void setListIndex(int index);
 
     void setFollowsFolder(bool follows);
+    void setDropFormats(const QStringList& formats) { m_dropFormats = formats; }
 
 Q_SIGNALS:
     void changed();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void dropped(const QMimeData* data);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void rebuild();
@@ -52,4 +62,5 @@ private:
     QStringList m_subFolders;  // full paths
     QFileSystemWatcher* m_watcher = nullptr; // while following
     QTimer* m_changed = nullptr;
+    QStringList m_dropFormats;
 };

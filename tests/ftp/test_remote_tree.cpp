@@ -3,7 +3,10 @@
 #include "support/TestMain.h"
 
 #include <QHeaderView>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -31,6 +34,7 @@ private slots:
     void columnFitsTheWidestShownNode();
     void nodesShowTheirTextWithoutControlCharacters();
     void severalNodesAreSelected();
+    void nodesAreDraggedOutAndPcFilesDroppedOnFolders();
 };
 
 void TestRemoteTree::columnFitsTheWidestShownNode_data()
@@ -136,6 +140,50 @@ void TestRemoteTree::severalNodesAreSelected()
     tree.removeChildren(root + QStringLiteral("/E"));
     QCOMPARE(tree.selectedKeys(), QStringList{root + QStringLiteral("/F")});
     QCOMPARE(tree.selectedKey(), root + QStringLiteral("/F"));
+}
+
+void TestRemoteTree::nodesAreDraggedOutAndPcFilesDroppedOnFolders()
+{
+    RemoteTree tree;
+    tree.resize(300, 300);
+    const QString root = QStringLiteral("127.0.0.1");
+    // A name the server keeps in Windows-1252: its escaped byte survives the drag.
+    const QString cp1252 = root + QStringLiteral("/D") + QChar(0xDCE9) + QStringLiteral("mos");
+    QVERIFY(tree.addNode(QString(), root, root, QStringLiteral("root")));
+    tree.addChildren(root, {{root + QStringLiteral("/E"), root + QStringLiteral("/E"), QStringLiteral("closed")},
+                            {cp1252, cp1252, QStringLiteral("closed")},
+                            {root + QStringLiteral("/a.bin"), root + QStringLiteral("/a.bin"), QStringLiteral("leaf")}});
+    tree.ensureVisible(root + QStringLiteral("/a.bin"));
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.selectNodes({root + QStringLiteral("/a.bin"), cp1252});
+    std::unique_ptr<QMimeData> dragged(tree.model()->mimeData(tree.selectionModel()->selectedIndexes()));
+    QCOMPARE(RemoteTree::nodesIn(dragged.get()), (QStringList{cp1252, root + QStringLiteral("/a.bin")}));
+
+    QSignalSpy drops(&tree, &RemoteTree::localFilesDropped);
+    // As a drag arrives: it enters, moves over the node, and is let go there.
+    const auto drop = [&](const QString& onKey, QMimeData* data) {
+        const QPoint at = tree.nodeRect(onKey).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+        return event.isAccepted();
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/Game")), QUrl::fromLocalFile(QStringLiteral("/home/u/b.bin")),
+                   QUrl(QStringLiteral("https://example.invalid/c.bin"))});
+    QVERIFY(drop(root + QStringLiteral("/E"), &files));
+    QVERIFY(drop(root, &files));
+    QVERIFY(!drop(root + QStringLiteral("/a.bin"), &files)); // a file is no folder to copy into
+    QVERIFY(!drop(root + QStringLiteral("/E"), dragged.get())); // nodes are not moved about
+    QCOMPARE(drops.count(), 2);
+    QCOMPARE(drops.at(0).at(0).toString(), root + QStringLiteral("/E"));
+    QCOMPARE(drops.at(0).at(1).toStringList(), (QStringList{QStringLiteral("/home/u/Game"), QStringLiteral("/home/u/b.bin")}));
+    QCOMPARE(drops.at(1).at(0).toString(), root);
+    QCOMPARE(tree.nodeCount(), 4);
 }
 
 VR_TEST_MAIN(TestRemoteTree)

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +50,7 @@ private slots:
     void fileListFollowsItsFolder();
     void folderListFollowsItsFolderWhenAsked();
     void folderListMovesUpWhenItsFolderGoes();
+    void listsAreDraggedAsFilesAndTakeOnlyWhatTheirWindowChose();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -162,6 +165,60 @@ void TestLocalLists::folderListMovesUpWhenItsFolderGoes()
     QVERIFY(QDir(m_root + QStringLiteral("/Game")).removeRecursively());
     QTRY_COMPARE(list.path(), m_root);
     QCOMPARE(changes.count(), 1);
+}
+
+void TestLocalLists::listsAreDraggedAsFilesAndTakeOnlyWhatTheirWindowChose()
+{
+    QVERIFY(QDir(m_root).mkdir(QStringLiteral("Saves")));
+    FileList files;
+    QVERIFY(files.setPath(m_root));
+    files.setFileNames({QStringLiteral("b.bin"), QStringLiteral("d.bin")});
+    std::unique_ptr<QMimeData> dragged(files.model()->mimeData(files.selectionModel()->selectedIndexes()));
+    QCOMPARE(dragged->urls(), (QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/b.bin")),
+                                           QUrl::fromLocalFile(m_root + QStringLiteral("/d.bin"))}));
+    FolderList folders;
+    QVERIFY(folders.setPath(m_root));
+    folders.setListIndex(0);
+    std::unique_ptr<QMimeData> folder(folders.model()->mimeData(folders.selectionModel()->selectedIndexes()));
+    QCOMPARE(folder->urls(), QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/Saves"))});
+
+    // A drop of the format the window chose is heard of; files, or anything else, are refused.
+    const QString format = QStringLiteral("application/x-test-nodes");
+    for (QListWidget* list : {static_cast<QListWidget*>(&files), static_cast<QListWidget*>(&folders)}) {
+        list->resize(200, 200);
+        int drops = 0;
+        if (auto* f = qobject_cast<FileList*>(list))
+            connect(f, &FileList::dropped, this, [&drops] { ++drops; });
+        else
+            connect(qobject_cast<FolderList*>(list), &FolderList::dropped, this, [&drops] { ++drops; });
+        // As a drag arrives: it enters, moves, and is let go.
+        const auto drop = [&](QMimeData* data) {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &enter);
+            QDragMoveEvent move(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &event);
+            return event.isAccepted();
+        };
+        QMimeData nodes;
+        nodes.setData(format, "x");
+        QVERIFY(!drop(&nodes)); // nothing chosen yet
+        if (auto* f = qobject_cast<FileList*>(list))
+            f->setDropFormats({format});
+        else
+            qobject_cast<FolderList*>(list)->setDropFormats({format});
+        QVERIFY(drop(&nodes));
+        QCOMPARE(drops, 1);
+        QVERIFY(!drop(dragged.get()));
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!drop(&text));
+        QCOMPARE(drops, 1);
+    }
+    // Nothing was added to or taken from the lists by the drops.
+    QCOMPARE(files.count(), 5);
+    QCOMPARE(folders.listCount(), 1);
 }
 
 VR_TEST_MAIN(TestLocalLists)
