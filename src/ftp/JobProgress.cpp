@@ -82,6 +82,7 @@ JobProgress::JobProgress(const QString& caption, QWidget* parent)
 
 void JobProgress::showFigures(const TransferMeter& meter)
 {
+    m_skip->setEnabled(!m_cancelled);
     m_file->setText(TransferTexts::fileOf(meter.fileNumber(), meter.files()));
     const QString name = meter.currentName();
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(m_name->width(), 300)));
@@ -104,6 +105,22 @@ void JobProgress::showFigures(const TransferMeter& meter)
         m_rate->setText(rate > 0 ? TransferTexts::rate(rate) : QStringLiteral("-"));
     const qint64 left = meter.secondsLeft();
     m_timeLeft->setText(left >= 0 && m_retrying.isEmpty() ? TransferTexts::timeLeft(left) : QStringLiteral("-"));
+    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
+        show();
+        raise();
+    }
+}
+
+void JobProgress::showReading(int folders, const QString& folder)
+{
+    m_file->setText(QStringLiteral("Reading the folders: %1 so far").arg(folders));
+    m_name->setText(m_name->fontMetrics().elidedText(folder, Qt::ElideMiddle, qMax(m_name->width(), 300)));
+    m_name->setAccessibleName(folder);
+    m_bar->setRange(0, 0); // how many are to come is not known yet
+    m_bytes->setText(QStringLiteral("-"));
+    m_rate->setText(QStringLiteral("-"));
+    m_timeLeft->setText(QStringLiteral("-"));
+    m_skip->setEnabled(false);
     if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
         show();
         raise();

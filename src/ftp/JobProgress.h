@@ -28,6 +28,9 @@ public:
     // Takes the meter's figures (cheap; call it a few times a second) and shows the display
     // once the job has run for kShowAfterMs.
     void showFigures(const TransferMeter& meter);
+    // Before the copy: the folders being read to learn what is in them, `folders` of them so
+    // far, the one being read named.
+    void showReading(int folders, const QString& folder);
     // A connection lost under a file: the job logs in again and goes on where it stopped. The
     // rate line says so until a retry of 0 (the file moves again).
     void showRetrying(int retry, int of);

@@ -131,6 +131,66 @@ QString RemoteTree::addChildren(const QString& parentKey, const QList<NewNode>& 
     return last;
 }
 
+int RemoteTree::syncChildren(const QString& parentKey, const QList<NewNode>& nodes)
+{
+    QTreeWidgetItem* parentItem = item(parentKey);
+    if (!parentItem)
+        return 0;
+    const QStringList selected = selectedKeys();
+    const QString current = currentItem() ? static_cast<const Node*>(currentItem())->key() : QString();
+    QHash<QString, QTreeWidgetItem*> kept;
+    const QList<QTreeWidgetItem*> old = parentItem->takeChildren();
+    kept.reserve(old.size());
+    for (QTreeWidgetItem* child : old)
+        kept.insert(static_cast<const Node*>(child)->key(), child);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(nodes.size());
+    int added = 0;
+    for (const NewNode& node : nodes) {
+        if (node.key.isEmpty())
+            continue;
+        if (QTreeWidgetItem* there = kept.take(node.key)) {
+            items.append(there);
+            continue;
+        }
+        if (m_nodes.contains(node.key))
+            continue; // listed twice
+        auto* made = new Node(node.key, node.text, node.imageKey);
+        m_nodes.insert(node.key, made);
+        items.append(made);
+        ++added;
+    }
+    for (QTreeWidgetItem* gone : std::as_const(kept)) {
+        forgetSubtree(gone);
+        delete gone;
+    }
+    // Children taken out and put back lose their open state and the selection in the view.
+    QList<QTreeWidgetItem*> expanded;
+    for (QTreeWidgetItem* child : std::as_const(items)) {
+        std::vector<QTreeWidgetItem*> pending{child};
+        while (!pending.empty()) {
+            QTreeWidgetItem* at = pending.back();
+            pending.pop_back();
+            if (at->childCount() > 0) {
+                expanded.append(at);
+                for (int i = 0; i < at->childCount(); ++i)
+                    pending.push_back(at->child(i));
+            }
+        }
+    }
+    parentItem->addChildren(items);
+    parentItem->setExpanded(true);
+    for (QTreeWidgetItem* open : std::as_const(expanded))
+        open->setExpanded(true);
+    if (!current.isEmpty() && m_nodes.contains(current))
+        setCurrentItem(item(current), 0, QItemSelectionModel::NoUpdate);
+    for (const QString& key : selected) {
+        if (QTreeWidgetItem* still = item(key))
+            still->setSelected(true);
+    }
+    return added;
+}
+
 bool RemoteTree::removeNode(const QString& key)
 {
     QTreeWidgetItem* node = item(key);

@@ -37,6 +37,11 @@ public:
     // thousands of entries), skipping any whose key is taken. Returns the last key added,
     // empty when none was.
     QString addChildren(const QString& parentKey, const QList<NewNode>& nodes);
+    // Makes the children of `parentKey` these nodes, in this order, as a fresh listing says: a
+    // child that is there already stays with its image and its own open subtree (so a refresh
+    // keeps the folders the user opened), a new one is added, one that is gone is removed with
+    // its subtree. Returns the number of nodes added.
+    int syncChildren(const QString& parentKey, const QList<NewNode>& nodes);
     // Removes the node and its subtree; false when there is no such node.
     bool removeNode(const QString& key);
     // Removes every child of the node (and their subtrees).

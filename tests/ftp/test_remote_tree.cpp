@@ -35,6 +35,7 @@ private slots:
     void nodesShowTheirTextWithoutControlCharacters();
     void severalNodesAreSelected();
     void nodesAreDraggedOutAndPcFilesDroppedOnFolders();
+    void freshListingKeepsWhatIsOpen();
 };
 
 void TestRemoteTree::columnFitsTheWidestShownNode_data()
@@ -184,6 +185,34 @@ void TestRemoteTree::nodesAreDraggedOutAndPcFilesDroppedOnFolders()
     QCOMPARE(drops.at(0).at(1).toStringList(), (QStringList{QStringLiteral("/home/u/Game"), QStringLiteral("/home/u/b.bin")}));
     QCOMPARE(drops.at(1).at(0).toString(), root);
     QCOMPARE(tree.nodeCount(), 4);
+}
+
+void TestRemoteTree::freshListingKeepsWhatIsOpen()
+{
+    RemoteTree tree;
+    tree.resize(300, 400);
+    const QString root = QStringLiteral("127.0.0.1");
+    const auto node = [&](const char* path, const char* image) {
+        const QString key = root + QLatin1Char('/') + QLatin1String(path);
+        return RemoteTree::NewNode{key, key, QLatin1String(image)};
+    };
+    QVERIFY(tree.addNode(QString(), root, root, QStringLiteral("root")));
+    tree.addChildren(root, {node("C", "closed"), node("E", "open"), node("gone.bin", "leaf")});
+    tree.addChildren(root + QStringLiteral("/E"), {node("E/Apps", "open"), node("E/x.bin", "leaf")});
+    tree.addChildren(root + QStringLiteral("/E/Apps"), {node("E/Apps/a.xbe", "leaf")});
+    tree.ensureVisible(root + QStringLiteral("/E/Apps/a.xbe"));
+    tree.selectNodes({root + QStringLiteral("/E/x.bin"), root + QStringLiteral("/gone.bin")});
+    // The console now holds a new folder A and no longer gone.bin; E was opened before.
+    QCOMPARE(tree.syncChildren(root, {node("A", "closed"), node("C", "closed"), node("E", "closed")}), 1);
+    QCOMPARE(tree.childKeys(root), (QStringList{root + QStringLiteral("/A"), root + QStringLiteral("/C"), root + QStringLiteral("/E")}));
+    QCOMPARE(tree.nodeImage(root + QStringLiteral("/E")), QStringLiteral("open"));
+    QCOMPARE(tree.childKeys(root + QStringLiteral("/E/Apps")), QStringList{root + QStringLiteral("/E/Apps/a.xbe")});
+    QVERIFY(!tree.containsNode(root + QStringLiteral("/gone.bin")));
+    QCOMPARE(tree.nodeCount(), 7);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(tree.nodeRect(root + QStringLiteral("/E/Apps/a.xbe")).isValid()); // still shown, open
+    QCOMPARE(tree.selectedKeys(), QStringList{root + QStringLiteral("/E/x.bin")});
 }
 
 VR_TEST_MAIN(TestRemoteTree)

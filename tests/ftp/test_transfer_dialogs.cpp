@@ -103,6 +103,7 @@ private slots:
     void progressWaitsAMomentBeforeShowing();
     void progressSaysWhenNothingMovesAndWhenItTriesAgain();
     void progressSkipAndCancel();
+    void progressWhileTheFoldersAreRead();
     void progressToAScreenReader();
     void existingTargetOnThePc();
     void existingTargetOnTheXboxWithoutResume();
@@ -188,6 +189,21 @@ void TestTransferDialogs::progressSkipAndCancel()
     QVERIFY(!progress.findChild<QPushButton*>(QStringLiteral("cmdSkip"))->isEnabled());
     QTest::keyClick(&progress, Qt::Key_Escape);
     QCOMPARE(cancels.count(), 1);
+}
+
+void TestTransferDialogs::progressWhileTheFoldersAreRead()
+{
+    QWidget owner;
+    JobProgress progress(QStringLiteral("Copying to the PC"), &owner);
+    progress.showReading(12, QStringLiteral("/F/Game Tree/Data/Levels"));
+    QCOMPARE(progress.fileText(), QStringLiteral("Reading the folders: 12 so far"));
+    QCOMPARE(progress.nameText(), QStringLiteral("/F/Game Tree/Data/Levels"));
+    QCOMPARE(progress.bytesText(), QStringLiteral("-"));
+    // Nothing is copied yet, so nothing to skip; Cancel stops the reading.
+    QVERIFY(!progress.findChild<QPushButton*>(QStringLiteral("cmdSkip"))->isEnabled());
+    QVERIFY(progress.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isEnabled());
+    progress.showFigures(meterPartWay());
+    QVERIFY(progress.findChild<QPushButton*>(QStringLiteral("cmdSkip"))->isEnabled());
 }
 
 void TestTransferDialogs::progressToAScreenReader()

@@ -80,11 +80,10 @@ ConnectionThreadBase::~ConnectionThreadBase()
         Qt::QueuedConnection);
 }
 
-bool ConnectionThreadBase::post(std::function<void()> work, std::function<void()> done)
+void ConnectionThreadBase::post(std::function<void()> work, std::function<void()> done)
 {
-    if (m_busy)
-        return false;
-    m_busy = true;
+    // The thread's event loop runs what is handed to it in order, one at a time.
+    ++m_queued;
     QMetaObject::invokeMethod(
         m_worker,
         [link = m_link, work = std::move(work), done = std::move(done)]() mutable {
@@ -94,7 +93,7 @@ bool ConnectionThreadBase::post(std::function<void()> work, std::function<void()
                 QMetaObject::invokeMethod(
                     owner,
                     [owner, done = std::move(done)] {
-                        owner->m_busy = false;
+                        --owner->m_queued;
                         if (done)
                             done();
                     },
@@ -102,7 +101,6 @@ bool ConnectionThreadBase::post(std::function<void()> work, std::function<void()
             }
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 bool ConnectionThreadBase::await(std::function<void()> work)
@@ -114,12 +112,11 @@ bool ConnectionThreadBase::await(std::function<void()> work)
     auto waiting = std::make_shared<Waiting>();
     QEventLoop loop;
     waiting->loop = &loop;
-    if (!post(std::move(work), [waiting] {
-            waiting->done = true;
-            if (waiting->loop)
-                waiting->loop->quit();
-        }))
-        return false;
+    post(std::move(work), [waiting] {
+        waiting->done = true;
+        if (waiting->loop)
+            waiting->loop->quit();
+    });
     QPointer<ConnectionThreadBase> self(this);
     m_waiting = &loop;
     loop.exec();

@@ -12,7 +12,8 @@ class QThread;
 // One connection to the console on a thread of its own, so that the user-interface thread never
 // waits on the network: work is handed to the thread, and what follows it runs back on the
 // thread that made this object (the user-interface thread) once the work is done, through its
-// event loop. One piece of work at a time.
+// event loop. One piece of work at a time: work handed over while other work runs waits its
+// turn.
 //
 // Going away never waits either: the work under way is aborted, and the thread ends and takes
 // its connection with it (QUIT) by itself; the program's end waits for such threads a moment.
@@ -24,12 +25,13 @@ class ConnectionThreadBase : public QObject {
 public:
     ~ConnectionThreadBase() override;
 
-    bool busy() const { return m_busy; }
-    // Runs `work` on the thread, then `done` here; false (and nothing runs) while busy.
-    bool post(std::function<void()> work, std::function<void()> done);
-    // Runs `work` on the thread and returns once it is done, the event loop running meanwhile
-    // (input, timers and painting of every window go on). False when this object was destroyed
-    // or the wait given up (giveUp) before the work was done.
+    // Work runs or waits its turn.
+    bool busy() const { return m_queued > 0; }
+    // Runs `work` on the thread after the work handed over before it, then `done` here.
+    void post(std::function<void()> work, std::function<void()> done);
+    // Runs `work` on the thread (after any work waiting) and returns once it is done, the event
+    // loop running meanwhile (input, timers and painting of every window go on). False when
+    // this object was destroyed or the wait given up (giveUp) before the work was done.
     bool await(std::function<void()> work);
     // Makes a running await() return false at once; the work still ends on its own thread.
     void giveUp();
@@ -46,7 +48,7 @@ private:
     QThread* m_thread;
     QObject* m_worker; // lives on m_thread and runs the work handed to it
     std::shared_ptr<Link> m_link;
-    bool m_busy = false;
+    int m_queued = 0;
     std::function<void()> m_farewell;
     QPointer<QEventLoop> m_waiting;
 };
