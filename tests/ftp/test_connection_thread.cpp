@@ -3,6 +3,7 @@
 // object goes at once even while its work still runs, the connection closing after it.
 
 #include "ftp/core/ConnectionThread.h"
+#include "platform/core/BlockingCall.h"
 #include "support/CoreTestMain.h"
 
 #include <QElapsedTimer>
@@ -76,6 +77,29 @@ private slots:
         QTimer::singleShot(100, this, [&] { release.release(); });
         QVERIFY(connection.await([&] { release.acquire(); }));
         QVERIFY(ticks >= 5);
+    }
+
+    void workThatBlocksDoesNotHoldThisThread()
+    {
+        // The engine marks its thread as held while the network has it; on the connection's
+        // own thread that holds nothing here.
+        auto state = std::make_shared<Closing>();
+        ConnectionThread<Stub> connection(std::make_unique<Stub>(state));
+        QSemaphore inside, release;
+        connection.post([&] {
+            BlockingCall guard;
+            inside.release();
+            release.acquire();
+        }, {});
+        inside.acquire();
+        QVERIFY(!BlockingCall::active());
+        {
+            BlockingCall here;
+            QVERIFY(BlockingCall::active());
+        }
+        QVERIFY(!BlockingCall::active());
+        release.release();
+        QTRY_VERIFY(!connection.busy());
     }
 
     void goingAwayDoesNotWaitForTheWork()

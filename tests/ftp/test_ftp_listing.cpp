@@ -37,6 +37,8 @@ private slots:
     void namesAsShown_data();
     void namesAsShown();
     void errorOutTexts();
+    void sizesOfFiles_data();
+    void sizesOfFiles();
 };
 
 void TestFtpListing::lineBecomesEntry_data()
@@ -325,6 +327,37 @@ void TestFtpListing::errorOutTexts()
                          FtpError::NameNotResolved, FtpError::LoginFailure, FtpError::OperationCancelled,
                          FtpError::CannotConnect, FtpError::ConnectionAborted})
         QVERIFY2(FtpError::text(code) != QLatin1String("Unknown error"), qPrintable(QString::number(code)));
+}
+
+// What the copies of many files add up: a file's size as each form of listing gives it; none
+// for a folder or a link, whose size column is that of the entry itself.
+void TestFtpListing::sizesOfFiles_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("unix file") << Format::List << QByteArray("-rw-r--r--   1 xbox     xbox        65539 Dec 22 00:16 xboxdash.xbe") << qint64(65539);
+    QTest::newRow("unix file of 200 MiB") << Format::List << QByteArray("-rw-r--r--   1 a b 209715200 Dec 22 00:16 pack0.big") << qint64(209715200);
+    QTest::newRow("unix file past 4 GiB") << Format::List << QByteArray("-rw-r--r--   1 a b 5368709120 Dec 22 00:16 disc.iso") << qint64(5368709120);
+    QTest::newRow("unix empty file") << Format::List << QByteArray("-rw-r--r--   1 a b 0 Dec 22 00:16 empty.txt") << qint64(0);
+    QTest::newRow("unix folder") << Format::List << QByteArray("drwxr-xr-x   3 root     root         4096 Dec 22 00:16 Apps") << qint64(-1);
+    QTest::newRow("unix link") << Format::List << QByteArray("lrwxrwxrwx   1 root     root            5 Dec 22 00:16 Latest -> Games") << qint64(-1);
+    QTest::newRow("dos file") << Format::List << QByteArray("12-22-20  12:16AM                65539 xboxdash.xbe") << qint64(65539);
+    QTest::newRow("dos folder") << Format::List << QByteArray("12-22-20  12:16AM       <DIR>          Apps") << qint64(-1);
+    QTest::newRow("mlsd file") << Format::Mlsd << QByteArray("modify=20201222001600;perm=radfw;size=300000;type=file; default.xbe") << qint64(300000);
+    QTest::newRow("mlsd file without a size") << Format::Mlsd << QByteArray("type=file; default.xbe") << qint64(-1);
+    QTest::newRow("mlsd size that is no number") << Format::Mlsd << QByteArray("size=lots;type=file; default.xbe") << qint64(-1);
+    QTest::newRow("mlsd negative size") << Format::Mlsd << QByteArray("size=-5;type=file; default.xbe") << qint64(-1);
+    QTest::newRow("mlsd folder") << Format::Mlsd << QByteArray("size=4096;type=dir; Apps") << qint64(-1);
+}
+
+void TestFtpListing::sizesOfFiles()
+{
+    QFETCH(Format, format);
+    QFETCH(QByteArray, line);
+    const std::vector<FtpFindData> entries = FtpListing::parse(line + "\r\n", format);
+    QCOMPARE(entries.size(), size_t(1));
+    QTEST(entries.front().size, "size");
 }
 
 QTEST_GUILESS_MAIN(TestFtpListing)

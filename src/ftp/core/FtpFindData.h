@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // One entry of a remote folder listing, as the find calls hand it to the FTP window: the
-// attribute value and the name, nothing else of the server's line.
+// attribute value, the name and, for the copies of many files, the size; nothing else of the
+// server's line.
 //
 // Attribute values: 16 a folder, 17 a folder without write permission, 128 a normal file,
 // 1 a file without write permission, 1024 a symbolic link whose listing does not say whether
@@ -15,6 +16,7 @@ struct FtpFindData {
     QByteArray rawName; // the name's bytes exactly as the server listed them
     QString name;       // the same name for display and for later calls (FtpNames::fromWire)
     bool unsafe = false; // the name holds control bytes: shown, but every operation on it is refused
+    qint64 size = -1;    // in bytes, as the listing gives it; -1 when it does not
 };
 
 namespace FileAttribute {

@@ -7,10 +7,11 @@
 namespace FtpListing {
 namespace {
 
-FtpFindData entry(const QByteArray& rawName, quint32 attributes)
+FtpFindData entry(const QByteArray& rawName, quint32 attributes, qint64 size = -1)
 {
     FtpFindData data;
     data.attributes = attributes;
+    data.size = size;
     data.rawName = rawName;
     data.name = FtpNames::fromWire(rawName);
     data.unsafe = FtpNames::isUnsafe(rawName);
@@ -48,7 +49,10 @@ std::optional<FtpFindData> parseUnixLine(const QString& line)
     } else {
         attributes = ownerMayWrite ? FileAttribute::Normal : FileAttribute::ReadOnly;
     }
-    return entry(name.toLatin1(), attributes);
+    // A folder's or a link's size column is the size of its own entry, not of what it holds.
+    bool sized = false;
+    const qint64 size = match.capturedView(4).toLongLong(&sized);
+    return entry(name.toLatin1(), attributes, sized && attributes != FileAttribute::Link && !(attributes & FileAttribute::Directory) ? size : -1);
 }
 
 std::optional<FtpFindData> parseDosLine(const QString& line)
@@ -61,7 +65,9 @@ std::optional<FtpFindData> parseDosLine(const QString& line)
     if (!match.hasMatch())
         return std::nullopt;
     const bool folder = match.capturedView(1) == QLatin1String("<DIR>");
-    return entry(match.captured(2).toLatin1(), folder ? FileAttribute::Directory : FileAttribute::Normal);
+    bool sized = false;
+    const qint64 size = folder ? -1 : match.capturedView(1).toLongLong(&sized);
+    return entry(match.captured(2).toLatin1(), folder ? FileAttribute::Directory : FileAttribute::Normal, sized ? size : -1);
 }
 
 // Read-only from the MLSD facts: a "unix.mode" without the owner's write bit, else a "perm"
@@ -119,6 +125,7 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray& line)
 
     QByteArrayView type, perm, mode;
     bool hasPerm = false, hasMode = false;
+    qint64 size = -1;
     for (qsizetype at = 0; at < facts.size();) {
         qsizetype semicolon = facts.indexOf(';', at);
         if (semicolon < 0)
@@ -138,6 +145,10 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray& line)
         } else if (sameWord(key, "unix.mode")) {
             mode = value;
             hasMode = true;
+        } else if (sameWord(key, "size")) {
+            bool ok = false;
+            const qint64 parsed = value.toLongLong(&ok);
+            size = ok && parsed >= 0 ? parsed : -1;
         }
     }
     // cdir and pdir (the folder itself and its parent) are folders like any other entry.
@@ -152,7 +163,7 @@ std::optional<FtpFindData> parseMlsdLine(const QByteArray& line)
         attributes = FileAttribute::Link; // "OS.unix=slink:<target>": whether a folder is untold
     else
         attributes = FileAttribute::Normal; // devices and other kinds
-    return entry(whole.sliced(space + 1).toByteArray(), attributes);
+    return entry(whole.sliced(space + 1).toByteArray(), attributes, folder || attributes == FileAttribute::Link ? -1 : size);
 }
 
 Parser::Parser(Format format)

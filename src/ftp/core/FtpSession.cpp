@@ -8,9 +8,11 @@
 #include "ftp/core/FtpNames.h"
 #include "ftp/core/FtpReplies.h"
 #include "ftp/core/LocalDownload.h"
+#include "ftp/core/RetryPolicy.h"
 #include "ftp/core/ServerFolder.h"
 #include "ftp/core/WriteGather.h"
 #include "platform/core/BlockingCall.h"
+#include "platform/core/DiskSync.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Sockets.h"
 
@@ -23,6 +25,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <optional>
 
 // How the session drives libcurl, one easy handle per connection:
@@ -39,6 +43,9 @@
 //             RNTO) only once complete, so a copy cut short never leaves the console's old file
 //             half overwritten; a server that refuses the temporary name or the rename gets
 //             the plain STOR of the target instead.
+//  in place  MKD, RMD, DELE, RNFR and RNTO as quote commands, like CWD.
+//  resume    a download continued with REST (CURLOPT_RESUME_FROM_LARGE; libcurl asks SIZE
+//             first), an upload with SIZE and then APPE (CURLOPT_APPEND) of the rest.
 //  keep-alive NOOP, when the window asks for it while idle, so neither the server's idle limit
 //             nor libcurl's own (it gives up a connection idle for 118 s by default; raised
 //             here) ends the session.
@@ -120,6 +127,8 @@ struct FtpSession::Impl {
     qint64 downloadNow = 0;
     qint64 downloadTotal = -1;
     bool cancelled = false;
+    std::atomic<bool> aborted{false}; // abort(), from any thread
+    bool resumeRefused = false;
     quint32 localError = FtpError::None;
     QString localProblem; // the PC's side of the last local failure, in words
     curl_slist* quotes = nullptr; // the commands of the request under way
@@ -345,6 +354,8 @@ struct FtpSession::Impl {
         Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
         Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
         Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        Curl::easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+        Curl::easy_setopt(curl, CURLOPT_APPEND, 0L);
         Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
         Curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onListingData);
         Curl::easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -383,6 +394,11 @@ struct FtpSession::Impl {
             // listing and copy went through two such steps at a full 10 ms each.
             int capMs = 1;
             for (int running = 1;;) {
+                if (aborted.load()) {
+                    cancelled = true;
+                    result = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
                 if (Curl::multi_perform(multi, &running) != CURLM_OK || !running)
                     break;
                 long waitMs = -1;
@@ -547,8 +563,10 @@ struct FtpSession::Impl {
             + ".tmp";
     }
 
-    // STOR of `source` (from its start) under `wireName` in the current directory.
-    bool store(const QByteArray& wireName, QFile& source, bool ascii, const ProgressFn& callback, CURLcode& result)
+    // STOR of `source` (from its start) under `wireName` in the current directory; or, from
+    // byte `from` on, APPE of the rest.
+    bool store(const QByteArray& wireName, QFile& source, bool ascii, const ProgressFn& callback, CURLcode& result,
+               qint64 from = 0)
     {
         return run([&] {
             prepare(wireName.toPercentEncoding());
@@ -556,18 +574,63 @@ struct FtpSession::Impl {
             Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
             Curl::easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::onUploadData);
             Curl::easy_setopt(curl, CURLOPT_READDATA, this);
+            if (from > 0)
+                Curl::easy_setopt(curl, CURLOPT_APPEND, 1L);
             // In binary the size lets libcurl notice a file that changed while it was read; in
             // ASCII the line ends change the size on the way.
             if (!ascii)
-                Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
-            source.seek(0);
+                Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size() - from));
+            source.seek(from);
             this->source = &source;
             asciiUpload = ascii;
             lineEnds = AsciiLineEnds();
-            sourceDone = 0;
+            sourceDone = from;
             sourceTotal = source.size();
             beginCopy(callback, true);
         }, result);
+    }
+
+    // Quote commands after which the server's last reply must carry `wanted`; false, with
+    // 12003 and that reply, when it does not.
+    bool commandsAnswered(const QList<QByteArray>& commands, int wanted)
+    {
+        CURLcode result = CURLE_OK;
+        if (!run([&] { prepareCommands(commands); }, result))
+            return false;
+        if (result != CURLE_OK)
+            return fail(errorFor(result));
+        if (replies().empty() || replies().back().code != wanted)
+            return fail(FtpError::ExtendedError);
+        return succeed();
+    }
+
+    // A bare name for a command about an entry of the current directory.
+    bool checkName(const QString& name, QByteArray* wire)
+    {
+        *wire = FtpNames::toWire(name);
+        if (wire->isEmpty() || wire->contains('/') || FtpNames::isUnsafe(*wire))
+            return fail(FtpError::UnsafeName);
+        return true;
+    }
+
+    // The size the server gives for a file of the current directory (SIZE, in binary, where
+    // sizes count bytes); -1 when there is no such file, and nothing when the server will not
+    // tell sizes at all.
+    std::optional<qint64> remoteSize(const QByteArray& wireName)
+    {
+        CURLcode result = CURLE_OK;
+        if (!run([&] { prepareCommands({QByteArrayLiteral("TYPE I"), "SIZE " + wireName}); }, result) || result != CURLE_OK)
+            return std::nullopt;
+        if (replies().empty())
+            return std::nullopt;
+        const FtpReply& reply = replies().back();
+        if (reply.code == 213) {
+            bool ok = false;
+            const qint64 size = reply.text.trimmed().toLongLong(&ok);
+            return ok && size >= 0 ? std::optional<qint64>(size) : std::nullopt;
+        }
+        // 550: no such file (nothing there yet); 500, 502, 504: no SIZE at all.
+        return reply.code == 550 ? std::optional<qint64>(-1) : std::nullopt;
     }
 
     // The server answered the request with a refusal (a 4xx or 5xx reply), not a lost link.
@@ -812,6 +875,181 @@ bool FtpSession::FtpPutFile(const QString& localPath, const QString& remoteName,
     d->removeQuietly(temporary, error);
     return error == FtpError::None ? d->succeed() : d->fail(error);
 }
+
+bool FtpSession::FtpCreateDirectory(const QString& name)
+{
+    QByteArray wire;
+    if (!d->checkName(name, &wire) || !d->ensureControl())
+        return false;
+    return d->commandsAnswered({"MKD " + wire}, 257);
+}
+
+bool FtpSession::FtpRemoveDirectory(const QString& name)
+{
+    QByteArray wire;
+    if (!d->checkName(name, &wire) || !d->ensureControl())
+        return false;
+    return d->commandsAnswered({"RMD " + wire}, 250);
+}
+
+bool FtpSession::FtpDeleteFile(const QString& name)
+{
+    QByteArray wire;
+    if (!d->checkName(name, &wire) || !d->ensureControl())
+        return false;
+    return d->commandsAnswered({"DELE " + wire}, 250);
+}
+
+bool FtpSession::FtpRenameFile(const QString& from, const QString& to)
+{
+    QByteArray wireFrom, wireTo;
+    if (!d->checkName(from, &wireFrom) || !d->checkName(to, &wireTo) || !d->ensureControl())
+        return false;
+    // Apart, so that a refused RNFR is what the caller hears, not the RNTO refused after it.
+    return d->commandsAnswered({"RNFR " + wireFrom}, 350) && d->commandsAnswered({"RNTO " + wireTo}, 250);
+}
+
+bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& localPath, const QString& partialPath,
+                                     bool resume, int transferType, const ProgressFn& progress)
+{
+    d->resumeRefused = false;
+    const bool inPlace = partialPath == localPath;
+    const QFileInfo there(partialPath);
+    const bool ascii = transferType == TransferAscii;
+    // Offsets count bytes only in binary; an ASCII copy starts over.
+    const qint64 offset = resume && !ascii && there.isFile() ? there.size() : 0;
+    if (inPlace && offset == 0)
+        return FtpGetFile(remoteName, localPath, transferType, progress); // nothing to continue
+    QByteArray name;
+    if (!d->checkCopy(remoteName, transferType, &name) || !d->ensureControl())
+        return false;
+    if (there.exists() && !there.isFile())
+        return d->failLocally(FtpError::AccessDenied, QStringLiteral("something that is no file is in the way"));
+    QFile partial(partialPath);
+    if (!partial.open(offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        return d->failLocally(FtpError::AccessDenied, partial.errorString());
+
+    // libcurl counts the bytes of this transfer; the caller, those of the whole file.
+    const ProgressFn whole = [&](qint64 done, qint64 total) {
+        return progress ? progress(done + offset, total >= 0 ? total + offset : -1) : Progress::Continue;
+    };
+    CURLcode result = CURLE_OK;
+    const bool ran = d->run([&] {
+        d->prepare(name.toPercentEncoding());
+        Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+        if (offset > 0)
+            Curl::easy_setopt(d->curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+        Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+        d->gather.begin(&partial);
+        d->beginCopy(whole, false);
+    }, result);
+    const quint32 error = !ran ? d->lastError : result == CURLE_OK ? FtpError::None : d->errorFor(result);
+    const bool lost = RetryPolicy::connectionLost(error, d->lastReply.code);
+    // What arrived before a lost connection is kept whole for the next try.
+    if ((error == FtpError::None || lost) && !d->gather.flush()) {
+        d->noteGatherFailure();
+        partial.close();
+        if (!inPlace)
+            partial.remove();
+        return d->fail(d->localError);
+    }
+    if (error != FtpError::None) {
+        d->resumeRefused = offset > 0 && (result == CURLE_FTP_COULDNT_USE_REST || result == CURLE_BAD_DOWNLOAD_RESUME);
+        partial.close();
+        if (!lost && !inPlace)
+            partial.remove();
+        return d->fail(d->resumeRefused ? FtpError::ExtendedError : error);
+    }
+    // Whole: it replaces a file that is there only once it is on the disk.
+    const bool replacing = !inPlace && QFileInfo::exists(localPath);
+    if (replacing && !DiskSync::flush(partial)) {
+        const QString why = partial.errorString();
+        partial.close();
+        partial.remove();
+        return d->failLocally(FtpError::WriteFault, why);
+    }
+    partial.close();
+    if (!inPlace && std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(localPath).constData()) != 0) {
+        partial.remove();
+        return d->failLocally(FtpError::AccessDenied, QStringLiteral("the copy cannot be put in place"));
+    }
+    return d->succeed();
+}
+
+bool FtpSession::FtpPutFileResumable(const QString& localPath, const QString& remoteName, const QString& temporaryName,
+                                     bool resume, int transferType, const ProgressFn& progress)
+{
+    d->resumeRefused = false;
+    QByteArray name, temporary;
+    if (!d->checkCopy(remoteName, transferType, &name))
+        return false;
+    if (!temporaryName.isEmpty() && !d->checkName(temporaryName, &temporary))
+        return false;
+    if (!QFileInfo::exists(localPath))
+        return d->failLocally(FtpError::FileNotFound, QStringLiteral("it is not there"));
+    QFile source;
+    QString why;
+    if (!RegularFile::open(source, localPath, &why))
+        return d->failLocally(FtpError::ReadFault, why);
+    if (!d->ensureControl())
+        return false;
+
+    const bool ascii = transferType == TransferAscii;
+    const QByteArray target = temporary.isEmpty() ? name : temporary;
+    qint64 offset = 0;
+    if (resume && !ascii) {
+        // Nothing there yet is a copy from the start; a server that will not tell, or that
+        // holds more than the file, cannot be continued.
+        const std::optional<qint64> held = d->remoteSize(target);
+        if (!held || *held > source.size()) {
+            d->resumeRefused = true;
+            return d->fail(FtpError::ExtendedError);
+        }
+        offset = qMax<qint64>(0, *held);
+        if (offset > 0 && offset == source.size()) {
+            // All there already: only the rename is left.
+            if (temporary.isEmpty() || d->renameOver(temporary, name))
+                return d->succeed();
+            offset = 0;
+        }
+    }
+    CURLcode result = CURLE_OK;
+    if (!d->store(target, source, ascii, progress, result, offset))
+        return false;
+    if (result != CURLE_OK) {
+        const quint32 error = d->errorFor(result);
+        if (offset > 0 && d->refusedByServer(result)) {
+            d->resumeRefused = true; // APPE refused
+            return d->fail(error);
+        }
+        if (temporary.isEmpty())
+            return d->fail(error);
+        if (d->refusedByServer(result) && offset == 0) {
+            // The server will not take the temporary name: the plain upload of the target.
+            if (!d->store(name, source, ascii, progress, result))
+                return false;
+            return result == CURLE_OK ? d->succeed() : d->fail(d->errorFor(result));
+        }
+        // Lost: the temporary file stays for the next try; otherwise it goes.
+        if (!RetryPolicy::connectionLost(error, d->lastReply.code))
+            d->removeQuietly(temporary, error);
+        return d->fail(error);
+    }
+    if (temporary.isEmpty() || d->renameOver(temporary, name))
+        return d->succeed();
+    if (!d->store(name, source, ascii, progress, result))
+        return false;
+    const quint32 error = result == CURLE_OK ? FtpError::None : d->errorFor(result);
+    d->removeQuietly(temporary, error);
+    return error == FtpError::None ? d->succeed() : d->fail(error);
+}
+
+bool FtpSession::resumeRefused() const { return d->resumeRefused; }
+
+void FtpSession::abort() { d->aborted = true; }
+
+void FtpSession::clearAbort() { d->aborted = false; }
 
 bool FtpSession::keepAlive()
 {

@@ -34,7 +34,9 @@
 // place every later listing and copy works in (they pass bare names, as the window does).
 // Every call is synchronous on the calling thread and marks that thread as blocked
 // (BlockingCall) while the network has it; a copy's progress callback is the one place the
-// caller gets control back during a call.
+// caller gets control back during a call. The FTP window runs its session on a thread of its
+// own (ConnectionThread), so the thread blocked is never the user-interface thread; abort() is
+// how that thread is reached from outside.
 //
 // Promises: the password goes to the server in PASS and nowhere else (no log, no message, no
 // error text); a name holding control bytes is refused before anything is sent; a download
@@ -90,6 +92,46 @@ public:
                     const ProgressFn& progress = {});
     bool FtpPutFile(const QString& localPath, const QString& remoteName, int transferType,
                     const ProgressFn& progress = {});
+
+    // The console's files in place: FtpCreateDirectoryA (MKD), FtpRemoveDirectoryA (RMD),
+    // FtpDeleteFileA (DELE) and FtpRenameFileA (RNFR, then RNTO only when the server took the
+    // RNFR), each with bare names in the current directory. A refusal fails with 12003 and the
+    // server's reply (of the RNFR when it refused that).
+    bool FtpCreateDirectory(const QString& name);
+    bool FtpRemoveDirectory(const QString& name);
+    bool FtpDeleteFile(const QString& name);
+    bool FtpRenameFile(const QString& from, const QString& to);
+
+    // Copies that go on where an earlier try stopped, for the copies of many files.
+    //
+    // FtpGetFileResumable: the remote name into `partialPath`, moved over `localPath` once whole
+    // (synced to the disk first when it replaces a file). With `resume`, a partial file that is
+    // there is continued: REST from its size (binary copies only; an ASCII copy starts over).
+    // When the connection is lost the partial file stays for the next try; on any other
+    // failure and on a cancel it goes. A `partialPath` equal to `localPath` continues that file
+    // in place (the user chose Resume on a shorter file of that name).
+    //
+    // FtpPutFileResumable: the local file to `temporaryName` in the current directory, renamed
+    // over the remote name once whole (a server that cannot rename gets the remote name itself);
+    // with an empty `temporaryName` straight to the remote name. With `resume`, what the server
+    // holds under that name is continued: SIZE, then APPE from there (binary only). When the
+    // connection is lost the temporary file stays on the console for the next try; on any other
+    // failure it is removed (DELE) where the server allows.
+    //
+    // Their progress counts the bytes there before the copy and the whole size.
+    // resumeRefused() then says whether the copy failed because the server would not let it go
+    // on where it stopped (REST, SIZE or APPE refused, or the server holds more than the file).
+    bool FtpGetFileResumable(const QString& remoteName, const QString& localPath, const QString& partialPath,
+                             bool resume, int transferType, const ProgressFn& progress = {});
+    bool FtpPutFileResumable(const QString& localPath, const QString& remoteName, const QString& temporaryName,
+                             bool resume, int transferType, const ProgressFn& progress = {});
+    bool resumeRefused() const;
+
+    // Ends the call under way as soon as it can (within a few tens of milliseconds) with 12017,
+    // and every later call at once, until clearAbort(). The two calls a thread other than the
+    // session's may make.
+    void abort();
+    void clearAbort();
 
     // While the window is idle: NOOP on the control connection, so that the server's idle
     // limit does not end the session. Nothing when the connection is down (the next call logs

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -51,13 +52,24 @@ public:
     }
 };
 
-int g_depth = 0;
+int g_depth = 0; // on the user-interface thread only
 InputBlocker* g_blocker = nullptr;
+
+// The thread of the application object, where the windows live; with no application object,
+// the thread that took the first guard is the only one there is to hold.
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
 BlockingCall::BlockingCall()
+    : m_holds(onUserInterfaceThread())
 {
+    if (!m_holds)
+        return;
     // A program without widgets (the FTP engine's tests) has an application object without
     // windows, or none at all.
     if (g_depth++ == 0 && QCoreApplication::instance()) {
@@ -68,6 +80,8 @@ BlockingCall::BlockingCall()
 
 BlockingCall::~BlockingCall()
 {
+    if (!m_holds)
+        return;
     if (--g_depth == 0 && g_blocker) {
         QCoreApplication::instance()->removeEventFilter(g_blocker);
         delete g_blocker;
