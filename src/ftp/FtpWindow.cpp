@@ -1,7 +1,10 @@
 #include "ftp/FtpWindow.h"
+#include "ftp/FtpWindowOperation.h"
 
 #include "ftp/core/FtpErrors.h"
 #include "ftp/core/FtpSession.h"
+#include "ftp/core/FtpNames.h"
+#include "ftp/core/FtpSessionConnection.h"
 #include "ftp/ImageList.h"
 #include "ftp/RemoteTree.h"
 #include "platform/Controls.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 
@@ -81,6 +85,11 @@ void FtpWindow::setServerPort(quint16 port)
     g_serverPort = port;
 }
 
+quint16 FtpWindow::serverPort()
+{
+    return g_serverPort;
+}
+
 void FtpWindow::buildMenu()
 {
     FTPMENU = menuBar()->addMenu(QStringLiteral("FTP"));
@@ -93,8 +102,19 @@ void FtpWindow::buildMenu()
     Binary = T_MODE->addAction(QStringLiteral("Binary"));
     Binary->setObjectName(QStringLiteral("Binary"));
     Binary->setCheckable(true);
-    QUIT = FTPMENU->addAction(QStringLiteral("Quit"));
-    QUIT->setObjectName(QStringLiteral("QUIT"));
+    const auto item = [this](const QString& name, const QString& text) {
+        QAction* action = FTPMENU->addAction(text);
+        action->setObjectName(name);
+        return action;
+    };
+    PUT_FOLDER = item(QStringLiteral("PUT_FOLDER"), QStringLiteral("Copy Folder To Xbox"));
+    FTPMENU->addSeparator();
+    NEW_FOLDER = item(QStringLiteral("NEW_FOLDER"), QStringLiteral("New Folder"));
+    RENAME = item(QStringLiteral("RENAME"), QStringLiteral("Rename"));
+    DELETE = item(QStringLiteral("DELETE"), QStringLiteral("Delete"));
+    REFRESH = item(QStringLiteral("REFRESH"), QStringLiteral("Refresh"));
+    FTPMENU->addSeparator();
+    QUIT = item(QStringLiteral("QUIT"), QStringLiteral("Quit"));
 }
 
 void FtpWindow::buildControls()
@@ -144,6 +164,14 @@ void FtpWindow::connectHandlers()
     connect(ASCII, &QAction::triggered, this, &FtpWindow::ASCII_Click);
     connect(Binary, &QAction::triggered, this, &FtpWindow::Binary_Click);
     connect(QUIT, &QAction::triggered, this, &FtpWindow::QUIT_Click);
+    connect(PUT_FOLDER, &QAction::triggered, this, &FtpWindow::PUT_FOLDER_Click);
+    connect(NEW_FOLDER, &QAction::triggered, this, &FtpWindow::NEW_FOLDER_Click);
+    connect(RENAME, &QAction::triggered, this, &FtpWindow::RENAME_Click);
+    connect(DELETE, &QAction::triggered, this, &FtpWindow::DELETE_Click);
+    connect(REFRESH, &QAction::triggered, this, &FtpWindow::REFRESH_Click);
+    connect(TreeView1, &RemoteTree::localFilesDropped, this, &FtpWindow::TreeView1_Drop);
+    connect(File1, &FileList::dropped, this, &FtpWindow::File1_Drop);
+    connect(Dir1, &FolderList::dropped, this, &FtpWindow::File1_Drop);
     connect(TmrStartFTP, &Timer::timeout, this, &FtpWindow::TmrStartFTP_Timer);
     connect(TmrKeepAlive, &Timer::timeout, this, &FtpWindow::TmrKeepAlive_Timer);
     connect(TreeView1, &RemoteTree::dblClick, this, &FtpWindow::TreeView1_DblClick);
@@ -174,6 +202,11 @@ void FtpWindow::Form_Load()
     const QSignalBlocker quiet(Drive1);
     Drive1->setDrive(Volumes::volumeOf(Dir1->path()));
     File1->setPath(Dir1->path());
+    // Both lists show what another program makes or removes there; the tree's nodes can be
+    // dropped on them.
+    Dir1->setFollowsFolder(true);
+    File1->setDropFormats({RemoteTree::kNodesFormat});
+    Dir1->setDropFormats({RemoteTree::kNodesFormat});
 }
 
 void FtpWindow::prepareTree()
@@ -200,15 +233,17 @@ void FtpWindow::LoadIP()
 
 void FtpWindow::ErrorOut(quint32 code, const QString& label)
 {
-    if (code == FtpError::ExtendedError) {
-        const int responseCode = InternetHandle ? InternetHandle->lastResponseCode() : 0;
-        const QString responseText = InternetHandle ? InternetHandle->lastResponseText() : QString();
+    // A step the user cancelled, or one cut off because the window is closing: nothing to ask.
+    if (code == FtpError::OperationCancelled || m_closeWhenIdle)
+        return;
+    const int responseCode = InternetHandle ? m_state.responseCode : 0;
+    const QString responseText = InternetHandle ? m_state.responseText : QString();
+    if (code == FtpError::ExtendedError)
         messages().inform(FtpError::extendedErrorMessage(label, responseCode, responseText));
-    }
     // A refused login says why in the server's own words ("530 Login incorrect.").
     QString detail;
-    if (code == FtpError::LoginFailure && InternetHandle && InternetHandle->lastResponseCode() != 0)
-        detail = QString::number(InternetHandle->lastResponseCode()) + QLatin1Char(' ') + InternetHandle->lastResponseText();
+    if (code == FtpError::LoginFailure && responseCode != 0)
+        detail = QString::number(responseCode) + QLatin1Char(' ') + responseText;
     if (messages().askYesNoWithDetail(FtpError::keepTryingQuestion(label, code), detail))
         return;
     closeHandles();
@@ -229,7 +264,9 @@ void FtpWindow::ClearFields()
 
 void FtpWindow::SetTransferButtons(bool enable)
 {
-    const bool on = Connected && enable;
+    m_transferButtonsOn = Connected && enable;
+    // While an operation runs the buttons stay off; they take this state when it ends.
+    const bool on = m_transferButtonsOn && !m_inputHold;
     cmdGet->setEnabled(on);
     cmdPut->setEnabled(on);
 }
@@ -238,7 +275,12 @@ void FtpWindow::TmrStartFTP_Timer()
 {
     // One run per opening of the window: the timer stops before anything can tick again.
     TmrStartFTP->setEnabled(false);
-    InternetHandle = std::make_unique<FtpSession>();
+    const Operation operation(this);
+    if (!operation)
+        return;
+    auto link = std::make_unique<FtpSessionConnection>();
+    m_link = link.get();
+    InternetHandle = std::make_unique<ConnectionThread<TransferConnection>>(std::move(link));
     ConnectionHandle = false;
     SetTransferButtons(true);
     for (int attempt = 0; attempt < 2 && !Connected && InternetHandle; ++attempt) {
@@ -246,15 +288,21 @@ void FtpWindow::TmrStartFTP_Timer()
             messages().inform(QStringLiteral("No IP!"));
             break;
         }
-        ConnectionHandle = noteResult(InternetHandle->InternetConnect(ServerAddress, g_serverPort, UserName, Password));
+        const QString host = ServerAddress, user = UserName, password = Password;
+        const quint16 port = g_serverPort;
+        ConnectionHandle = onSession([host, port, user, password](FtpSession& session) {
+            return session.InternetConnect(host, port, user, password);
+        }, QStringLiteral("Connecting to the Xbox at %1").arg(ServerAddress), false);
         if (!ConnectionHandle) {
             Connected = false;
+            if (m_lastError == FtpError::OperationCancelled)
+                break; // the user stopped waiting: no question, no second attempt
             ErrorOut(m_lastError, QStringLiteral("XboxIPConnect"));
             continue;
         }
         Connected = true;
         // The root node stands for the folder the server logged in to.
-        m_paths = ServerPaths(ServerAddress, InternetHandle->currentDirectory());
+        m_paths = ServerPaths(ServerAddress, m_state.currentDirectory);
         TmrKeepAlive->setEnabled(true);
         SetTransferButtons(true);
         AddNodes(ServerAddress);
@@ -266,9 +314,12 @@ void FtpWindow::TmrStartFTP_Timer()
 
 void FtpWindow::TmrKeepAlive_Timer()
 {
-    // Timers do not tick while an FTP step holds the window, so this runs only while idle.
-    if (Connected && ConnectionHandle && InternetHandle)
-        InternetHandle->keepAlive();
+    // Only while idle; handed to the connection's thread without waiting for it. An operation
+    // started meanwhile waits its turn behind the NOOP there.
+    if (m_busy || !Connected || !ConnectionHandle || !InternetHandle)
+        return;
+    FtpSessionConnection* link = m_link;
+    InternetHandle->post([link] { link->session().keepAlive(); }, {});
 }
 
 void FtpWindow::ASCII_Click()
@@ -307,6 +358,15 @@ void FtpWindow::Dir1_Change()
 
 void FtpWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_busy) {
+        // Closed in the middle of an operation: the user sees the window go at once, the
+        // operation is stopped, and the window really closes as soon as it has ended.
+        m_closeWhenIdle = true;
+        hide();
+        cancelOperation();
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
@@ -330,7 +390,10 @@ void FtpWindow::Form_Unload()
 
 bool FtpWindow::noteResult(bool ok)
 {
-    m_lastError = ok ? FtpError::None : InternetHandle ? InternetHandle->lastError() : FtpError::InvalidHandle;
+    if (ok)
+        m_lastError = FtpError::None;
+    else if (!InternetHandle)
+        m_lastError = FtpError::InvalidHandle;
     return ok;
 }
 
@@ -344,30 +407,59 @@ bool FtpWindow::connectionUp()
 
 bool FtpWindow::setCurrentDirectory(const QString& directory)
 {
-    return connectionUp() && noteResult(InternetHandle->FtpSetCurrentDirectory(directory));
+    return onSession([directory](FtpSession& session) { return session.FtpSetCurrentDirectory(directory); },
+                     QStringLiteral("Opening %1 on the Xbox").arg(FtpNames::shownPath(directory)));
 }
 
 bool FtpWindow::findFirstFile(FtpFindData* entry)
 {
-    return connectionUp() && noteResult(InternetHandle->FtpFindFirstFile(QStringLiteral("*.*"), entry));
+    // The whole listing comes over on the connection's thread; the entries are handed out here.
+    m_found.clear();
+    m_nextFound = 0;
+    auto found = std::make_shared<std::vector<FtpFindData>>();
+    auto end = std::make_shared<quint32>(FtpError::NoMoreFiles);
+    const bool listed = onSession([found, end](FtpSession& session) {
+        FtpFindData first;
+        if (!session.FtpFindFirstFile(QStringLiteral("*.*"), &first))
+            return false;
+        do {
+            found->push_back(first);
+        } while (session.InternetFindNextFile(&first));
+        *end = session.lastError();
+        session.closeFind();
+        return true;
+    }, QStringLiteral("Reading the Xbox folder"));
+    if (!listed)
+        return false;
+    m_found = std::move(*found);
+    m_foundEnd = *end;
+    return findNextFile(entry);
 }
 
 bool FtpWindow::findNextFile(FtpFindData* entry)
 {
-    return connectionUp() && noteResult(InternetHandle->InternetFindNextFile(entry));
+    if (!connectionUp())
+        return false;
+    if (m_nextFound >= m_found.size()) {
+        m_lastError = m_foundEnd;
+        return false;
+    }
+    *entry = m_found[m_nextFound++];
+    m_lastError = FtpError::None;
+    return true;
 }
 
 void FtpWindow::closeFind()
 {
-    if (InternetHandle)
-        InternetHandle->closeFind();
+    m_found.clear();
+    m_nextFound = 0;
 }
 
 void FtpWindow::closeHandles()
 {
     TmrKeepAlive->setEnabled(false);
-    if (InternetHandle && ConnectionHandle)
-        InternetHandle->close();
+    // Going, the connection closes on its own thread (QUIT there): nothing here waits for it.
     ConnectionHandle = false;
+    m_link = nullptr;
     InternetHandle.reset();
 }

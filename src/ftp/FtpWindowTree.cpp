@@ -7,6 +7,7 @@
 #include "ftp/core/FtpFindData.h"
 #include "ftp/core/ServerPaths.h"
 #include "ftp/FtpWindow.h"
+#include "ftp/FtpWindowOperation.h"
 #include "ftp/RemoteTree.h"
 #include "platform/MessageBoxes.h"
 
@@ -14,6 +15,7 @@ void FtpWindow::ClearListing()
 {
     NameList.clear();
     AttributeList.clear();
+    m_sizeList.clear();
 }
 
 bool FtpWindow::ChangeRemoteDir(const QString& path)
@@ -43,13 +45,16 @@ bool FtpWindow::ListRemoteDir(const QString& path)
         do {
             AttributeList.append(entry.attributes);
             NameList.append(entry.name);
+            m_sizeList.append(entry.size);
         } while (findNextFile(&entry));
         if (m_lastError != FtpError::NoMoreFiles)
             ErrorOut(m_lastError, QStringLiteral("Xbox Find File"));
         closeFind();
+    } else if (firstError == FtpError::OperationCancelled) {
+        return false; // the user stopped waiting: nothing was listed
     } else if (firstError != FtpError::NoMoreFiles) {
         ErrorOut(firstError, QStringLiteral("FtpFindFirstFile"));
-    } else {
+    } else if (!m_quietListing) {
         messages().inform(QStringLiteral("No Files Found!"));
     }
     return true;
@@ -62,6 +67,11 @@ void FtpWindow::AddNodes(const QString& path)
             TreeView1->addNode(QString(), ServerAddress, ServerAddress, NodeImage::Root);
         return;
     }
+    // Each file's size, for the copies of many files.
+    for (qsizetype i = 0; i < m_sizeList.size() && i < NameList.size(); ++i) {
+        if (m_sizeList.at(i) >= 0)
+            m_sizes.insert(path + QLatin1Char('/') + NameList.at(i), m_sizeList.at(i));
+    }
     // A server listing one name twice would give a key twice; the second entry is left out.
     const QString last = TreeView1->addChildren(path, ServerPaths::childNodes(path, NameList, AttributeList, &m_links));
     if (!last.isEmpty()) {
@@ -72,6 +82,9 @@ void FtpWindow::AddNodes(const QString& path)
 
 void FtpWindow::TreeView1_DblClick()
 {
+    const Operation operation(this);
+    if (!operation)
+        return;
     if (!Connected) {
         messages().inform(QStringLiteral("Not Connected!"));
         return;

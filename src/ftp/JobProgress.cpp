@@ -3,6 +3,7 @@
 #include "ftp/core/TransferMeter.h"
 #include "ftp/core/TransferTexts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -105,7 +106,14 @@ void JobProgress::showFigures(const TransferMeter& meter)
         m_rate->setText(rate > 0 ? TransferTexts::rate(rate) : QStringLiteral("-"));
     const qint64 left = meter.secondsLeft();
     m_timeLeft->setText(left >= 0 && m_retrying.isEmpty() ? TransferTexts::timeLeft(left) : QStringLiteral("-"));
-    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
+    showOnceItTakesAMoment();
+}
+
+void JobProgress::showOnceItTakesAMoment()
+{
+    // Not over a question the job asks meanwhile: that stays in front.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!isVisible() && m_started.elapsed() >= kShowAfterMs && (!modal || modal == this)) {
         show();
         raise();
     }
@@ -121,10 +129,7 @@ void JobProgress::showReading(int folders, const QString& folder)
     m_rate->setText(QStringLiteral("-"));
     m_timeLeft->setText(QStringLiteral("-"));
     m_skip->setEnabled(false);
-    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
-        show();
-        raise();
-    }
+    showOnceItTakesAMoment();
 }
 
 void JobProgress::showRetrying(int retry, int of)
@@ -132,6 +137,12 @@ void JobProgress::showRetrying(int retry, int of)
     m_retrying = retry > 0 ? QStringLiteral("connection lost, trying again (%1 of %2)...").arg(retry).arg(of) : QString();
     if (!m_retrying.isEmpty())
         m_rate->setText(m_retrying);
+}
+
+void JobProgress::setCaption(const QString& caption)
+{
+    m_caption->setText(m_cancelled ? caption + QStringLiteral(" - cancelling") : caption);
+    setAccessibleName(caption);
 }
 
 QString JobProgress::captionText() const { return m_caption->text(); }

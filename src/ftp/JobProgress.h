@@ -35,6 +35,8 @@ public:
     // rate line says so until a retry of 0 (the file moves again).
     void showRetrying(int retry, int of);
     bool cancelRequested() const { return m_cancelled; }
+    // The job's caption once it is known what it copies.
+    void setCaption(const QString& caption);
 
     QString captionText() const;
     QString fileText() const;
@@ -52,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showOnceItTakesAMoment();
+
     QLabel* m_caption;
     QLabel* m_file;
     QLabel* m_name;

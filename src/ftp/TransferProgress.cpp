@@ -1,10 +1,9 @@
 #include "ftp/TransferProgress.h"
 
 #include "ftp/core/TransferTexts.h"
-#include "platform/BlockingInput.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +48,7 @@ TransferProgress::TransferProgress(const QString& caption, QWidget* parent)
         m_cancelled = true;
         m_cancel->setEnabled(false);
         m_caption->setText(m_caption->text() + QStringLiteral(" - cancelling"));
+        Q_EMIT cancelClicked();
     });
 
     auto* grid = new QGridLayout(this);
@@ -59,7 +59,7 @@ TransferProgress::TransferProgress(const QString& caption, QWidget* parent)
     grid->addWidget(m_timeLeft, 2, 2);
     grid->addWidget(m_cancel, 3, 2, Qt::AlignRight);
     setFixedWidth(420);
-    showFigures(0, 0);
+    paintFigures(0, 0);
 }
 
 void TransferProgress::begin()
@@ -67,30 +67,27 @@ void TransferProgress::begin()
     m_started.start();
     m_lastPaint.start();
     m_sinceBytes.start();
-    BlockingInput::allow(this);
 }
 
-bool TransferProgress::update(qint64 done, qint64 total)
+void TransferProgress::showFigures(qint64 done, qint64 total)
 {
     if (done != m_lastDone) {
         m_lastDone = done;
         m_sinceBytes.start();
     }
     if (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintEveryMs)
-        return !m_cancelled;
+        return;
     m_lastPaint.restart();
-    showFigures(done, total);
-    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
+    paintFigures(done, total);
+    // Not over a question the step asks meanwhile (a message box): that stays in front.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!isVisible() && m_started.elapsed() >= kShowAfterMs && (!modal || modal == this)) {
         show();
         raise();
     }
-    // Paints the display and delivers a click on Cancel; the guard the copy holds keeps every
-    // other input and every window timer out meanwhile.
-    QCoreApplication::processEvents();
-    return !m_cancelled;
 }
 
-void TransferProgress::showFigures(qint64 done, qint64 total)
+void TransferProgress::paintFigures(qint64 done, qint64 total)
 {
     const qint64 elapsedMs = m_started.isValid() ? m_started.elapsed() : 0;
     const double rate = elapsedMs > 0 ? double(done) * 1000.0 / double(elapsedMs) : 0.0;
@@ -100,7 +97,7 @@ void TransferProgress::showFigures(qint64 done, qint64 total)
         m_bytes->setText(TransferTexts::bytesOf(done, total));
     } else {
         m_bar->setRange(0, 0); // size unknown: a busy bar
-        m_bytes->setText(TransferTexts::size(done));
+        m_bytes->setText(done > 0 || total == 0 ? TransferTexts::size(done) : QStringLiteral("-"));
     }
     const bool waiting = m_sinceBytes.isValid() && m_sinceBytes.elapsed() >= kWaitingAfterMs;
     if (waiting)

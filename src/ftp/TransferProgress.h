@@ -8,24 +8,23 @@ class QProgressBar;
 class QPushButton;
 
 // The progress of one copy between the PC and the console: how much has been copied, how fast
-// and how long the rest will take, with a Cancel button. A copy holds the user-interface
-// thread, so the display is driven from the copy itself: update() repaints it now and then
-// and lets a click on Cancel through, while every other window stays as blocked as the copy
-// keeps it. It never keeps any of the copied data. While no byte has moved for a moment (the
-// console is slow to answer or has gone silent) it says so: "waiting for the console...".
+// and how long the rest will take, with a Cancel button; or, for any other step the window
+// waits for (connecting, reading a folder), that it waits, with the same Cancel. The copy runs
+// on the connection's own thread, so the display is fed its figures now and then and never
+// holds anything up; it shows itself only once the step has taken a moment. It never keeps any
+// of the copied data. While no byte has moved for a moment (the console is slow to answer or
+// has gone silent) it says so: "waiting for the console...".
 class TransferProgress : public QDialog {
     Q_OBJECT
 public:
     // `caption` names the copy ("Copying Demo.xbe to the PC").
     TransferProgress(const QString& caption, QWidget* parent);
 
-    // Starts the clock and lets the Cancel button take clicks while a blocking call holds the
-    // thread (the caller's guard must be held already). The display shows itself once the
-    // copy has taken a moment.
+    // Starts the clock. The display shows itself once the step has taken a moment.
     void begin();
-    // Reports `done` of `total` bytes (total 0 or less: unknown). Returns false once the user
-    // has asked to cancel. Cheap when called often: it repaints at most a few times a second.
-    bool update(qint64 done, qint64 total);
+    // Shows `done` of `total` bytes (total 0 or less: unknown; nothing done and nothing known:
+    // a step that is no copy). Cheap when called often: it repaints at most a few times a second.
+    void showFigures(qint64 done, qint64 total);
     bool cancelRequested() const { return m_cancelled; }
 
     // The texts as shown, for a look from outside.
@@ -33,12 +32,15 @@ public:
     QString rateText() const;
     QString timeLeftText() const;
 
+Q_SIGNALS:
+    void cancelClicked();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showFigures(qint64 done, qint64 total);
+    void paintFigures(qint64 done, qint64 total);
 
     QLabel* m_caption;
     QProgressBar* m_bar;

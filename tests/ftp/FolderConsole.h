@@ -227,7 +227,8 @@ private:
             const QByteArray bytes = source.read(dropAt > done ? qMin(piece, dropAt - done) : piece);
             target.write(bytes);
             done += bytes.size();
-            progress(done, total);
+            if (!progress(done, total))
+                return int(FtpError::OperationCancelled);
             if (done == dropAt)
                 return int(FtpError::ConnectionAborted);
             if (m_script.slowMicroseconds > 0)

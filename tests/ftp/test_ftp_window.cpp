@@ -325,7 +325,8 @@ void TestFtpWindow::failedChangeOfDirectoryOffersTeardownMidStep()
     QCOMPARE(rig.tree()->nodeCount(), 0);
     QVERIFY(rig.window()->NameList.isEmpty());
     QVERIFY(!rig.window()->findChild<QPushButton*>(QStringLiteral("cmdGet"))->isEnabled());
-    QVERIFY(rig.ftpCommands().contains(QStringLiteral("QUIT")));
+    // The connection closes on its own thread, a moment later.
+    QTRY_VERIFY(rig.ftpCommands().contains(QStringLiteral("QUIT")));
 }
 
 void TestFtpWindow::failedChangeOfDirectoryFillsNoNode()

@@ -13,6 +13,7 @@
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
+#include "platform/Timer.h"
 #include "platform/core/Volumes.h"
 #include "support/ProgramFolder.h"
 #include "support/TestMain.h"
@@ -533,10 +534,14 @@ void TestFtpWindowTransfer::cancelledCopy()
         rig.select(rig.node(QStringLiteral("C")));
     }
 
-    // The user watches the display, tries other buttons (which the copy keeps out) and cancels.
+    // The user watches the display, tries other buttons (which the copy keeps out) and cancels;
+    // another window's timer ticks on all the while (the copy runs off the user-interface
+    // thread).
     QString bytesShown;
-    bool guardHeld = false;
+    int otherWindowTicks = 0;
     int retrOrStorWhileCopying = -1;
+    Timer otherWindow(QStringLiteral("TmrOtherWindow"), 20, false, this);
+    connect(&otherWindow, &Timer::timeout, this, [&] { ++otherWindowTicks; });
     QTimer watcher;
     watcher.setInterval(20);
     connect(&watcher, &QTimer::timeout, this, [&] {
@@ -544,7 +549,6 @@ void TestFtpWindowTransfer::cancelledCopy()
         if (!progress || !progress->isVisible() || progress->cancelRequested())
             return;
         bytesShown = progress->bytesText();
-        guardHeld = BlockingCall::active();
         rig.clickGet();
         rig.clickPut();
         QTest::mouseDClick(rig.tree()->viewport(), Qt::LeftButton);
@@ -552,10 +556,12 @@ void TestFtpWindowTransfer::cancelledCopy()
         retrOrStorWhileCopying = rig.ftpCommands().filter(QRegularExpression(QStringLiteral("^(RETR|STOR) "))).size();
     });
     watcher.start();
+    otherWindow.setEnabled(true);
     get ? rig.clickGet() : rig.clickPut();
+    otherWindow.setEnabled(false);
     watcher.stop();
 
-    QVERIFY(guardHeld);
+    QVERIFY(otherWindowTicks > 0);
     QVERIFY2(bytesShown.endsWith(QStringLiteral(" of 1.0 GiB")), qPrintable(bytesShown));
     QCOMPARE(retrOrStorWhileCopying, 1);
     // Reported plainly, not as a lost connection.

@@ -210,7 +210,7 @@ void TestTransferJob::treeCopiedToThePcOnThreeConnections()
     QCOMPARE(rig.job->meter().fileNumber(), 17);
     // The large file went first, then the rest in the plan's order; the extra connections
     // logged in and left again.
-    QVERIFY(logWith(rig.script, QStringLiteral("RETR")).first().endsWith(QStringLiteral("/Data/big.bin from 0")));
+    QVERIFY(logWith(rig.script, QStringLiteral("0: RETR")).first().endsWith(QStringLiteral("/Data/big.bin from 0")));
     QCOMPARE(logWith(rig.script, QStringLiteral("login")).size(), 2);
     QTRY_COMPARE(logWith(rig.script, QStringLiteral("QUIT")).size(), 2);
     // No partial download is left behind.

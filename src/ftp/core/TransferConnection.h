@@ -9,9 +9,10 @@
 
 // What a job needs of one connection to the console: to log in, to make a folder, to copy a
 // file either way (whole, or on from where an earlier try stopped) and to remove a file or a
-// folder. Each call is synchronous and runs on the connection's own thread (ConnectionThread);
-// abort() is the one call made from another thread, and ends the call under way as soon as it
-// can (within a few tens of milliseconds) with error 12017.
+// folder. Each call is synchronous and runs on the connection's own thread (ConnectionThread).
+// A copy ends early (12017) when its progress callback says so, which is how Skip and Cancel
+// reach it; abort() is for a connection that goes away: made from another thread, it ends the
+// call under way as soon as it can and every later one at once.
 class TransferConnection {
 public:
     virtual ~TransferConnection() = default;

@@ -38,6 +38,9 @@ struct TransferJob::Slot {
     std::unique_ptr<Connection> owned; // the job's own extra connections
     Connection* thread = nullptr;
     std::shared_ptr<std::atomic<qint64>> done = std::make_shared<std::atomic<qint64>>(0);
+    // Ends the copy under way (Skip, Cancel): each copy has a flag of its own, so one that
+    // comes too late for its copy stops nothing else.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     int file = -1;
     bool skipRequested = false;
     QTimer* retry = nullptr; // waiting to try the file again
@@ -81,8 +84,7 @@ TransferJob::TransferJob(Setup setup, QObject* parent)
 TransferJob::~TransferJob()
 {
     for (const auto& slot : m_slots) {
-        if (slot->file >= 0 && slot->thread)
-            slot->thread->connection().abort();
+        *slot->stop = true;
         if (slot->owned)
             slot->owned.release()->deleteLater();
     }
@@ -251,6 +253,8 @@ bool TransferJob::dispatch(int slot, int file)
         }
         if (there) {
             std::optional<ExistingAnswer> answer = m_policy.standing(*there);
+            if (!answer && !m_setup.questions)
+                answer = ExistingAnswer::Skip; // nobody to ask: nothing is overwritten
             if (!answer) {
                 const TransferQuestions::Reply reply
                     = m_setup.questions->askExisting(*there, m_plan.direction, ConflictPolicy::resumeOffered(*there));
@@ -291,6 +295,7 @@ void TransferJob::run(int slot, int file)
         return;
     }
     s.done->store(state.resume ? state.startedAt : 0);
+    s.stop = std::make_shared<std::atomic<bool>>(false);
     m_mostAtOnce = qMax(m_mostAtOnce, int(std::count_if(m_slots.cbegin(), m_slots.cend(),
                                                         [](const auto& each) { return each->file >= 0; })));
     auto outcome = std::make_shared<Outcome>();
@@ -301,10 +306,10 @@ void TransferJob::run(int slot, int file)
     TransferConnection::Download download{item.get(), state.partialPath, state.resume, m_setup.transferType};
     TransferConnection::Upload upload{item.get(), state.temporaryName, state.resume, m_setup.transferType};
     connection->post(
-        [link, item, outcome, counter = s.done, remove, toPc, download, upload] {
-            const TransferConnection::Progress progress = [counter](qint64 done, qint64) {
+        [link, item, outcome, counter = s.done, stop = s.stop, remove, toPc, download, upload] {
+            const TransferConnection::Progress progress = [counter, stop](qint64 done, qint64) {
                 counter->store(done);
-                return true;
+                return !stop->load();
             };
             if (remove)
                 outcome->ok = link->remove(*item);
@@ -387,6 +392,8 @@ void TransferJob::fileDone(int slot, int file, bool ok, quint32 error, int respo
             return;
         }
         std::optional<ExistingAnswer> answer = m_policy.standingWhenResumeRefused();
+        if (!answer && !m_setup.questions)
+            answer = ExistingAnswer::Skip;
         if (!answer) {
             const TransferQuestions::Reply reply = m_setup.questions->askResumeRefused(target);
             m_policy.answeredWhenResumeRefused(reply.answer == ExistingAnswer::Overwrite, reply.forTheRest);
@@ -468,8 +475,7 @@ void TransferJob::skipCurrent()
         endFile(m_shownSlot);
         return;
     }
-    if (s.thread)
-        s.thread->connection().abort();
+    *s.stop = true;
 }
 
 void TransferJob::cancel()
@@ -486,8 +492,8 @@ void TransferJob::cancel()
             s.retry->deleteLater();
             s.retry = nullptr;
             endFile(c);
-        } else if (s.thread) {
-            s.thread->connection().abort();
+        } else {
+            *s.stop = true;
         }
     }
     pump();
