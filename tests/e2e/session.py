@@ -97,7 +97,7 @@ SKIN_CONTROLS = {"CmbTextColour": in_frame(SKIN_FRAME, 120, 1515, 2655, 315)}
 class Simulator:
     """The simulated console on one loopback address, with HTTP, FTP and a request log."""
 
-    def __init__(self, source, address, folder):
+    def __init__(self, source, address, folder, extra=()):
         self.log_path = os.path.join(folder, "requests.log")
         self.root = os.path.join(folder, "console")
         os.makedirs(os.path.join(self.root, "E"))
@@ -109,7 +109,8 @@ class Simulator:
             ["/usr/bin/python3", os.path.join(source, "tools", "console_sim"),
              "--address", address, "--ftp", "--ftp-root", self.root,
              "--ftp-user", USER, "--ftp-password", PASSWORD,
-             "--request-log", self.log_path, "--reboot-seconds", "2", "--max-seconds", "300"],
+             "--request-log", self.log_path, "--reboot-seconds", "2", "--max-seconds", "300",
+             *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         ready = self.process.stdout.readline()
         if not ready.startswith("ready"):
@@ -141,6 +142,9 @@ class Simulator:
 
 
 class Session:
+    # Switches of the simulated console beyond the usual ones, for a session that needs them.
+    simulator_args = ()
+
     def __init__(self, args):
         self.args = args
         self.work = tempfile.mkdtemp(prefix="vimbra-e2e-")
@@ -156,7 +160,7 @@ class Session:
         self.upload = bytes(random.Random(11).randbytes(30011))
         with open(os.path.join(self.pc, "upload.bin"), "wb") as out:
             out.write(self.upload)
-        self.sim = Simulator(args.source, args.address, self.work)
+        self.sim = Simulator(args.source, args.address, self.work, self.simulator_args)
         self.process = None
         self.program = None
         self.started = time.monotonic()

@@ -52,7 +52,7 @@ import time
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler, proto_cmds
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler, ThrottledDTPHandler, proto_cmds
 from pyftpdlib.handlers import asynchat as _asynchat
 
 _async_chat = _asynchat.async_chat  # what FTPHandler.push hands its encoded reply to
@@ -183,6 +183,9 @@ def add_arguments(parser):
                              "control connections without a word (once per run)")
     parser.add_argument("--ftp-refuse-resume", action="store_true",
                         help="answer REST and APPE with 502 (a server that cannot resume)")
+    parser.add_argument("--ftp-rate", type=int, default=0, metavar="BYTES",
+                        help="RETR and STOR move at most BYTES bytes a second, as over a slow link "
+                             "(a copy of a few MiB then lasts long enough to be watched)")
     parser.add_argument("--ftp-refuse-retr", action="append", default=[], metavar="NAME",
                         help="answer RETR of a file named NAME (in any folder) with 550 (repeatable)")
     parser.add_argument("--ftp-fault", action="append", default=[], metavar="STEP:ACTION",
@@ -700,6 +703,10 @@ class FtpSide:
             attributes.update(dtp_handler=StallingDTPHandler, use_sendfile=False)
         elif args.ftp_cut_once_after is not None:
             attributes.update(dtp_handler=CuttingDTPHandler, use_sendfile=False)
+        elif args.ftp_rate > 0:
+            throttled = type("RateDTPHandler", (ThrottledDTPHandler,),
+                             dict(read_limit=args.ftp_rate, write_limit=args.ftp_rate))
+            attributes.update(dtp_handler=throttled, use_sendfile=False)
         if args.ftp_idle_timeout > 0:
             attributes.update(timeout=args.ftp_idle_timeout)
         handler = type("ServedConsoleHandler", (ConsoleHandler,), attributes)
