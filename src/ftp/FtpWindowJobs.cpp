@@ -113,6 +113,7 @@ bool FtpWindow::runJob(const QString& caption, const std::function<TransferPlan(
     setup.transferType = TransferType;
     setup.questions = &transferQuestions();
     setup.remove = remove;
+    setup.keepAliveMs = kKeepAliveMs;
     if (!remove) {
         // Each extra connection logs in as the window did; the password goes with its login.
         const FtpSessionConnection::Login login{ServerAddress, serverPort(), UserName, Password};
@@ -149,7 +150,9 @@ void FtpWindow::downloadJob(const QStringList& keys, const QString& localFolder)
         plan.errors = leftOut + plan.errors;
         return plan;
     }, false);
+    // Both of the PC's lists at once: the files, and the folders the job made.
     File1->refresh();
+    Dir1->setPath(Dir1->path());
 }
 
 void FtpWindow::uploadJob(const QStringList& localPaths, const QString& folderKey)
@@ -157,6 +160,7 @@ void FtpWindow::uploadJob(const QStringList& localPaths, const QString& folderKe
     const QString folder = withoutTrailingSlash(m_paths.folderOf(folderKey));
     runJob(QStringLiteral("Copying to the Xbox"),
            [localPaths, folder](TransferPlanner& planner) { return planner.upload(localPaths, folder); }, false);
+    File1->refresh();
     if (Connected && TreeView1->containsNode(folderKey))
         refreshNode(folderKey);
 }

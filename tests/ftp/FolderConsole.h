@@ -155,6 +155,11 @@ public:
         return true;
     }
 
+    bool keepAlive() override
+    {
+        m_script.note(m_id, QStringLiteral("NOOP"));
+        return true;
+    }
     void close() override { m_script.note(m_id, QStringLiteral("QUIT")); }
     void abort() override { m_aborted = true; }
 

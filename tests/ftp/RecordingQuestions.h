@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // Stands in for the user at a job's questions during a test: records what was asked and
 // answers from a script (Skip, and an empty name, when the script runs out).
 class RecordingQuestions final : public TransferQuestions {
@@ -19,6 +21,8 @@ public:
     Reply askExisting(const ExistingTarget& target, TransferDirection, bool resumeOffered) override
     {
         asked.append({QStringLiteral("existing"), target, resumeOffered, {}});
+        if (whileAsking)
+            whileAsking();
         return replies.isEmpty() ? Reply{} : replies.takeFirst();
     }
     Reply askResumeRefused(const ExistingTarget& target) override
@@ -48,6 +52,7 @@ public:
 
     QList<Asked> asked;
     QList<Reply> replies;
+    std::function<void()> whileAsking; // the user thinking, before each answer
     QStringList names;
     QString summary;
     QList<JobError> errors;

@@ -133,6 +133,8 @@ public:
         setup.maxConnections = connections;
         setup.questions = &questions;
         setup.remove = remove;
+        if (keepAliveMs > 0)
+            setup.keepAliveMs = keepAliveMs;
         job = std::make_unique<TransferJob>(std::move(setup));
         QSignalSpy finished(job.get(), &TransferJob::finished);
         retries = std::make_unique<QSignalSpy>(job.get(), &TransferJob::retrying);
@@ -149,6 +151,7 @@ private:
 public:
     ConsoleScript& script = *m_script;
     RecordingQuestions questions;
+    int keepAliveMs = 0; // the job's own when 0
     std::unique_ptr<TransferJob::Connection> own;
     std::unique_ptr<TransferJob> job;
     std::unique_ptr<QSignalSpy> retries;
@@ -184,6 +187,7 @@ private slots:
     void extraConnectionsRefused();
     void targetsThereAreAskedAboutOnce();
     void targetsThereSkippedForTheRest();
+    void connectionsKeptAliveWhileTheUserThinks();
     void resumeContinuesAShorterFile();
     void resumeRefusedOffersOverwrite();
     void lostConnectionResumesTheFile_data();
@@ -296,6 +300,30 @@ void TestTransferJob::targetsThereSkippedForTheRest()
     QCOMPARE(rig.job->filesCopied(), 15);
     QCOMPARE(QFileInfo(rig.console() + QStringLiteral("/F/Game Tree/default.xbe")).size(), 5);
     QCOMPARE(QFileInfo(rig.console() + QStringLiteral("/F/Game Tree/Data/big.bin")).size(), 5);
+    QVERIFY(rig.job->errors().isEmpty());
+}
+
+void TestTransferJob::connectionsKeptAliveWhileTheUserThinks()
+{
+    JobRig rig;
+    rig.keepAliveMs = 20;
+    writeGameTree(rig.console() + QStringLiteral("/F"));
+    // The large file goes first, and it is there: the question comes while the extra
+    // connections log in, and the job waits for the answer.
+    writeFile(rig.pc() + QStringLiteral("/Game Tree/Data/big.bin"), 10);
+    bool everyConnectionSentNoop = false;
+    rig.questions.whileAsking = [&] {
+        everyConnectionSentNoop = QTest::qWaitFor([&] {
+            const QStringList noops = logWith(rig.script, QStringLiteral("NOOP"));
+            return noops.contains(QStringLiteral("0: NOOP")) && noops.contains(QStringLiteral("1: NOOP"))
+                && noops.contains(QStringLiteral("2: NOOP"));
+        });
+    };
+    rig.questions.replies = {{ExistingAnswer::Overwrite, false}};
+    QVERIFY(rig.run(rig.downloadPlan(QStringLiteral("/F"), QStringLiteral("Game Tree"))));
+    QVERIFY2(everyConnectionSentNoop, qPrintable(rig.script.logged().join(QLatin1Char('\n'))));
+    // The waiting connection and the idle ones were kept; the job went on as before.
+    QCOMPARE(tree(rig.pc()), tree(rig.console() + QStringLiteral("/F")));
     QVERIFY(rig.job->errors().isEmpty());
 }
 

@@ -36,6 +36,7 @@ public:
     bool download(const Download& request, const Progress& progress) override;
     bool upload(const Upload& request, const Progress& progress) override;
     bool remove(const TransferItem& item) override;
+    bool keepAlive() override { return m_session.keepAlive(); }
     void close() override;
     void abort() override;
 

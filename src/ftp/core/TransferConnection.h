@@ -49,6 +49,9 @@ public:
     virtual bool upload(const Upload& request, const Progress& progress) = 0;
     // DELE of a file (or a link), RMD of a folder.
     virtual bool remove(const TransferItem& item) = 0;
+    // NOOP while the connection waits (a question open, no file left for it), so that the
+    // server's idle limit does not end it in the middle of a job.
+    virtual bool keepAlive() = 0;
     // QUIT: the connection goes.
     virtual void close() = 0;
 

@@ -60,6 +60,7 @@ TransferJob::TransferJob(Setup setup, QObject* parent)
     , m_plan(std::move(setup.plan))
     , m_setup(std::move(setup))
     , m_tick(new QTimer(this))
+    , m_keepAlive(new QTimer(this))
 {
     m_setup.plan = {};
     std::vector<qint64> sizes;
@@ -79,6 +80,8 @@ TransferJob::TransferJob(Setup setup, QObject* parent)
     m_slots[0]->thread = m_setup.own;
     m_tick->setInterval(kFiguresEveryMs);
     connect(m_tick, &QTimer::timeout, this, &TransferJob::updateFigures);
+    m_keepAlive->setInterval(m_setup.keepAliveMs);
+    connect(m_keepAlive, &QTimer::timeout, this, &TransferJob::keepIdleConnectionsAlive);
 }
 
 TransferJob::~TransferJob()
@@ -103,6 +106,7 @@ void TransferJob::start()
     m_clock.start();
     m_meter.start(int(m_files.size()), m_setup.remove ? 0 : m_plan.totalBytes(), 0);
     m_tick->start();
+    m_keepAlive->start();
     if (m_setup.remove || m_plan.direction == TransferDirection::ToPc) {
         makeLocalFolders();
         m_foldersDone = true;
@@ -510,6 +514,21 @@ void TransferJob::updateFigures()
     Q_EMIT progressed();
 }
 
+void TransferJob::keepIdleConnectionsAlive()
+{
+    for (int c = 0; c < int(m_slots.size()); ++c) {
+        Connection* connection = thread(c);
+        const TransferScheduler::State state = m_scheduler->state(c);
+        // Logged in, nothing handed to it: idle, or its file waits for an answer. A connection
+        // waiting to try again was lost and logs in anew with its next try.
+        if (!connection || connection->busy() || m_slots[size_t(c)]->retry
+            || (state != TransferScheduler::State::Idle && state != TransferScheduler::State::Busy))
+            continue;
+        TransferConnection* link = &connection->connection();
+        connection->post([link] { link->keepAlive(); }, {});
+    }
+}
+
 void TransferJob::finishIfDone()
 {
     if (m_finished || !m_started || m_inPump)
@@ -527,6 +546,7 @@ void TransferJob::finishIfDone()
     }
     m_finished = true;
     m_tick->stop();
+    m_keepAlive->stop();
     updateFigures();
     for (size_t c = 1; c < m_slots.size(); ++c) {
         if (m_slots[c]->owned) {

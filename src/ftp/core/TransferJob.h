@@ -30,7 +30,8 @@ class TransferQuestions;
 // Cancel stops every copy under way (each cleans up its own file: a partial download is
 // removed, an upload's temporary file deleted) and starts no other; Skip does the same to the
 // file the display names and goes on. The figures for the display (TransferMeter) are brought
-// up to date ten times a second.
+// up to date ten times a second. A connection that waits meanwhile (for the user's answer, for
+// a file while the others copy the last ones) sends a NOOP now and then.
 class TransferJob : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ public:
         int transferType = 2;
         TransferQuestions* questions = nullptr;
         bool remove = false; // a delete instead of a copy
+        // How often a connection with nothing to do sends a NOOP.
+        int keepAliveMs = 60000;
     };
 
     explicit TransferJob(Setup setup, QObject* parent = nullptr);
@@ -88,6 +91,7 @@ private:
     void endFile(int slot);
     void loseSlot(int slot);
     void updateFigures();
+    void keepIdleConnectionsAlive();
     void finishIfDone();
     bool insideFailedFolder(const TransferItem& item) const;
     Connection* thread(int slot) const;
@@ -104,6 +108,7 @@ private:
     TransferMeter m_meter;
     QElapsedTimer m_clock;
     QTimer* m_tick;
+    QTimer* m_keepAlive;
     QList<JobError> m_errors;
     QStringList m_failedFolders; // shown paths of folders that could not be made
     size_t m_nextFolder = 0;
