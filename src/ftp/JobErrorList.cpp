@@ -55,7 +55,13 @@ JobErrorList::JobErrorList(const QString& summary, const QList<JobError>& errors
     buttons->addStretch();
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    resize(560, 320);
+    // As high as its rows and one more, from four up to a dozen; a longer list scrolls.
+    const int rowHeight = items.isEmpty() ? m_list->fontMetrics().height() + 4 : m_list->sizeHintForRow(0);
+    const auto listHeight = [this, rowHeight](int rows) {
+        return m_list->header()->sizeHint().height() + rows * rowHeight + 2 * m_list->frameWidth();
+    };
+    m_list->setMinimumHeight(listHeight(4));
+    resize(560, sizeHint().height() - m_list->sizeHint().height() + listHeight(qBound(4, int(items.size()) + 1, 12)));
 }
 
 QString JobErrorList::summaryText() const
