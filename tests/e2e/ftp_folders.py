@@ -1,8 +1,8 @@
 """Whole folders copied both ways in the FTP window, as a user at a desktop does it.
 
-Against the simulated console, whose copies move at 1 MiB/s so that a job can be watched: a
+Against the simulated console, whose copies move at 512 KiB/s so that a job can be watched: a
 folder of the console (a subfolder two levels deep, an empty folder, names with spaces and
-letters beyond ASCII, an empty file, a file of 3 MiB) is clicked in the tree and copied to the
+letters beyond ASCII, an empty file, a file of 4 MiB) is clicked in the tree and copied to the
 PC with Copy To PC, its progress display read through the accessibility interface while it
 runs. Copied again with the large file cut short on the PC, the job asks about it once, offering
 Resume; Resume continues it (REST on the console). Then a folder of the PC (the same kinds of
@@ -41,9 +41,9 @@ CONSOLE_TREE = [
     ("Save Tree/Level 1/data file.bin", 120000),
     ("Save Tree/Level 1/Deep/\u00e9tat.dat", 700),
     ("Save Tree/Empty Folder/", 0),
-    ("Save Tree/Level 1/Movie.wmv", 3 * 1024 * 1024),
+    ("Save Tree/Level 1/Movie.wmv", 4 * 1024 * 1024),
 ]
-RATE = 1024 * 1024  # bytes a second, each copy
+RATE = 512 * 1024  # bytes a second, each copy: the large file takes seconds
 # The screenshots the README shows (--docs).
 DOCUMENTED = {"ftp-job-progress.png", "ftp-job-question.png", "ftp-job-failures.png", "ftp-window-menu.png"}
 PC_TREE = [
@@ -153,7 +153,7 @@ class FolderSession(keyboard.KeyboardSession):
         d.wait_until("the progress display to name the large file", lambda: (
             "Save Tree/Level 1/Movie.wmv" in self.labels(progress)
             and any(re.fullmatch(r"File [1-5] of 5", label) for label in self.labels(progress))
-            and any(re.fullmatch(r"[0-9.]+ (KiB|MiB) of 3\.1 MiB", label) for label in self.labels(progress))))
+            and any(re.fullmatch(r"[0-9.]+ (KiB|MiB) of 4\.1 MiB", label) for label in self.labels(progress))))
         if [b.name for b in progress.find_all("push button")] != ["Skip", "Cancel"]:
             raise Failure(f"the progress display offers {[b.name for b in progress.find_all('push button')]}")
         time.sleep(0.3)
