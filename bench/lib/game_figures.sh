@@ -37,7 +37,7 @@ port=$(sed -n 's/^ready .* ftp=[0-9.]*:\([0-9]*\).*/\1/p' "$work/sim-$address.re
 # After the simulator has laid out the console's folders in its empty root.
 generate() { /usr/bin/python3 "$bench_root/bench/lib/game_folder.py" "$1" --small "$small" --big "$big" --big-mib "$big_mib"; }
 what=$(generate "$work/console/F/Game")
-generate "$work/pc/Game" >/dev/null
+generate "$work/pc/GameUp" >/dev/null
 label="game folder ($what)"
 
 # lftp_seconds COMMAND: one lftp session that logs in, then runs COMMAND between two clock
@@ -48,17 +48,23 @@ lftp_seconds() {
 }
 same_tree() { diff -r -q "$1" "$2" >/dev/null || { bench_note "$3: the copy differs from the original"; return 1; }; }
 
-# >>> HOOK: the FTP window's folder copies.
-# The window copies one file at a time today, so its rows say "not yet measured". When the
-# window copies whole folders, give bench/ftp/bench_ftp_window modes for them (for instance
-# "getfolder FOLDER LOCALFOLDER" and "putfolder LOCALFOLDER FOLDER", timing the handler the way
-# "get" and "put" do) and make window_copy run them: print the seconds of one copy, or nothing
-# when the copy failed. The rows below then compare the window with lftp as they do for the
-# 1 GiB file; the copy's bytes over time already go to the plot.
+# The FTP window's folder copies: bench/ftp/bench_ftp_window's "getfolder" (the folder node
+# selected, Copy To PC) and "putfolder" (the PC's folder in the lists, the FTP menu's Copy
+# Folder To Xbox into F), each timed from the press until the window's commands are back on.
+# Each prints the seconds of one copy, or nothing when it failed; the whole line of figures
+# (the job's peak memory growth among them) goes to $work/window-get.lines or window-put.lines.
 #   window_copy get TARGET_PARENT     copy F/Game into TARGET_PARENT/Game
-#   window_copy put SOURCE_FOLDER     copy SOURCE_FOLDER into F/GameUp
-window_copy() { return 1; }
-window_measured=0
+#   window_copy put SOURCE_FOLDER     copy SOURCE_FOLDER (named GameUp) into F/GameUp
+window_copy() {
+  local line
+  case "$1" in
+    get) line=$("$program" "$address" "$port" getfolder F/Game "$2") ;;
+    put) line=$("$program" "$address" "$port" putfolder "$2" F) ;;
+  esac || { bench_note "the window's folder $1 failed: ${line:-no figures}"; return 1; }
+  printf '%s\n' "$line" >>"$work/window-$1.lines"
+  printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^seconds=//p'
+}
+window_measured=1
 # <<< HOOK
 
 get_lftp=() put_lftp=() get_ours=() put_ours=()
@@ -81,15 +87,15 @@ rm -rf "$work/pc-lftp" "$work/pc-ours"
 for run in $(seq "$runs"); do
   rm -rf "$work/console/F/GameUp"
   bench_sample_start "$where-game-upload-lftp-$run" "$device" "$up_counter" "$interval"
-  put_lftp+=("$(lftp_seconds "mirror -R --parallel=3 $work/pc/Game /F/GameUp")")
+  put_lftp+=("$(lftp_seconds "mirror -R --parallel=3 $work/pc/GameUp /F/GameUp")")
   bench_sample_stop
-  same_tree "$work/pc/Game" "$work/console/F/GameUp" "lftp mirror -R" || put_lftp[-1]=""
+  same_tree "$work/pc/GameUp" "$work/console/F/GameUp" "lftp mirror -R" || put_lftp[-1]=""
   if [ "$window_measured" = 1 ]; then
     rm -rf "$work/console/F/GameUp"
     bench_sample_start "$where-game-upload-ours-$run" "$device" "$up_counter" "$interval"
-    seconds=$(window_copy put "$work/pc/Game" || true)
+    seconds=$(window_copy put "$work/pc/GameUp" || true)
     bench_sample_stop
-    same_tree "$work/pc/Game" "$work/console/F/GameUp" "the window" || seconds=""
+    same_tree "$work/pc/GameUp" "$work/console/F/GameUp" "the window" || seconds=""
     put_ours+=("$seconds")
   fi
 done
@@ -101,3 +107,8 @@ bench_figure "$label, download" s "$(ours_or_pending "${get_ours[*]:-}")" "${get
   ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror --parallel=3"
 bench_figure "$label, upload" s "$(ours_or_pending "${put_ours[*]:-}")" "${put_lftp[*]}" \
   ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror -R --parallel=3"
+# The job's peak resident growth over the window idle before it, both directions, every run.
+grow_mib=$(cat "$work"/window-*.lines 2>/dev/null | tr ' ' '\n' | sed -n 's/^grow_kib=//p' | awk '{ printf "%.1f ", $1 / 1024 }')
+idle_mib=$(cat "$work"/window-*.lines 2>/dev/null | tr ' ' '\n' | sed -n 's/^rss_before_kib=//p' | awk 'NR == 1 { printf "%.1f", $1 / 1024 }')
+bench_figure "$label, peak memory growth during the window's folder copies" MiB "$(ours_or_pending "$grow_mib")" - \
+  ours "<" 32 "$( [ "$window_measured" = 1 ] || echo "$pending; ")VmHWM from the press to the job's end over VmRSS before it (${idle_mib:-?} MiB), both directions"
