@@ -64,8 +64,6 @@ window_copy() {
   printf '%s\n' "$line" >>"$work/window-$1.lines"
   printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^seconds=//p'
 }
-window_measured=1
-# <<< HOOK
 
 get_lftp=() put_lftp=() get_ours=() put_ours=()
 for run in $(seq "$runs"); do
@@ -75,13 +73,11 @@ for run in $(seq "$runs"); do
   get_lftp+=("$(lftp_seconds "mirror --parallel=3 /F/Game $work/pc-lftp/Game")")
   bench_sample_stop
   same_tree "$work/console/F/Game" "$work/pc-lftp/Game" "lftp mirror" || get_lftp[-1]=""
-  if [ "$window_measured" = 1 ]; then
-    bench_sample_start "$where-game-download-ours-$run" "$device" "$down_counter" "$interval"
-    seconds=$(window_copy get "$work/pc-ours" || true)
-    bench_sample_stop
-    same_tree "$work/console/F/Game" "$work/pc-ours/Game" "the window" || seconds=""
-    get_ours+=("$seconds")
-  fi
+  bench_sample_start "$where-game-download-ours-$run" "$device" "$down_counter" "$interval"
+  seconds=$(window_copy get "$work/pc-ours" || true)
+  bench_sample_stop
+  same_tree "$work/console/F/Game" "$work/pc-ours/Game" "the window" || seconds=""
+  get_ours+=("$seconds")
 done
 rm -rf "$work/pc-lftp" "$work/pc-ours"
 for run in $(seq "$runs"); do
@@ -90,25 +86,21 @@ for run in $(seq "$runs"); do
   put_lftp+=("$(lftp_seconds "mirror -R --parallel=3 $work/pc/GameUp /F/GameUp")")
   bench_sample_stop
   same_tree "$work/pc/GameUp" "$work/console/F/GameUp" "lftp mirror -R" || put_lftp[-1]=""
-  if [ "$window_measured" = 1 ]; then
-    rm -rf "$work/console/F/GameUp"
-    bench_sample_start "$where-game-upload-ours-$run" "$device" "$up_counter" "$interval"
-    seconds=$(window_copy put "$work/pc/GameUp" || true)
-    bench_sample_stop
-    same_tree "$work/pc/GameUp" "$work/console/F/GameUp" "the window" || seconds=""
-    put_ours+=("$seconds")
-  fi
+  rm -rf "$work/console/F/GameUp"
+  bench_sample_start "$where-game-upload-ours-$run" "$device" "$up_counter" "$interval"
+  seconds=$(window_copy put "$work/pc/GameUp" || true)
+  bench_sample_stop
+  same_tree "$work/pc/GameUp" "$work/console/F/GameUp" "the window" || seconds=""
+  put_ours+=("$seconds")
 done
 rm -rf "$work/console/F/GameUp"
 
-pending="not yet measured: the window copies one file at a time"
-ours_or_pending() { if [ "$window_measured" = 1 ]; then echo "$*"; else echo pending; fi; }
-bench_figure "$label, download" s "$(ours_or_pending "${get_ours[*]:-}")" "${get_lftp[*]}" \
-  ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror --parallel=3"
-bench_figure "$label, upload" s "$(ours_or_pending "${put_ours[*]:-}")" "${put_lftp[*]}" \
-  ours/peer "<=" 1.0 "$( [ "$window_measured" = 1 ] || echo "$pending; ")peer: lftp mirror -R --parallel=3"
+bench_figure "$label, download" s "${get_ours[*]:-}" "${get_lftp[*]}" \
+  ours/peer "<=" 1.0 "peer: lftp mirror --parallel=3"
+bench_figure "$label, upload" s "${put_ours[*]:-}" "${put_lftp[*]}" \
+  ours/peer "<=" 1.0 "peer: lftp mirror -R --parallel=3"
 # The job's peak resident growth over the window idle before it, both directions, every run.
 grow_mib=$(cat "$work"/window-*.lines 2>/dev/null | tr ' ' '\n' | sed -n 's/^grow_kib=//p' | awk '{ printf "%.1f ", $1 / 1024 }')
 idle_mib=$(cat "$work"/window-*.lines 2>/dev/null | tr ' ' '\n' | sed -n 's/^rss_before_kib=//p' | awk 'NR == 1 { printf "%.1f", $1 / 1024 }')
-bench_figure "$label, peak memory growth during the window's folder copies" MiB "$(ours_or_pending "$grow_mib")" - \
-  ours "<" 32 "$( [ "$window_measured" = 1 ] || echo "$pending; ")VmHWM from the press to the job's end over VmRSS before it (${idle_mib:-?} MiB), both directions"
+bench_figure "$label, peak memory growth during the window's folder copies" MiB "$grow_mib" - \
+  ours "<" 32 "VmHWM from the press to the job's end over VmRSS before it (${idle_mib:-?} MiB), both directions"
