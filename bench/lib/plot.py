@@ -95,9 +95,6 @@ def main():
                 named.add(tool)
             if where == "link":
                 ax.axhline(LINK_LIMIT_MBIT, color="black", linestyle="--", linewidth=0.8, label="link limit")
-            if copy.startswith("game") and "ours" not in named:
-                ax.text(0.5, 0.5, "the FTP window: not yet measured\n(it copies one file at a time)",
-                        transform=ax.transAxes, ha="center", va="center", fontsize=8, color="tab:blue")
             ax.set_ylim(bottom=0)
             if named or where == "link":
                 ax.legend(fontsize=8, loc="lower right")

@@ -4,16 +4,14 @@
 #include "ftp/core/TransferTexts.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 JobProgress::JobProgress(const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : CancelDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("JobProgress"));
     setWindowTitle(QStringLiteral("Vimbra Remote"));
@@ -47,6 +45,7 @@ JobProgress::JobProgress(const QString& caption, QWidget* parent)
     m_skip->setAccessibleDescription(QStringLiteral("Leaves out the file being copied and goes on with the next"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    setCancelButton(m_cancel);
     m_cancel->setAccessibleDescription(QStringLiteral("Stops the copy after cleaning up the file being copied"));
     // Enter must not end a long job by accident: neither button is pressed by it.
     m_skip->setAutoDefault(false);
@@ -151,23 +150,3 @@ QString JobProgress::nameText() const { return m_name->accessibleName(); }
 QString JobProgress::bytesText() const { return m_bytes->text(); }
 QString JobProgress::rateText() const { return m_rate->text(); }
 QString JobProgress::timeLeftText() const { return m_timeLeft->text(); }
-
-void JobProgress::closeEvent(QCloseEvent* event)
-{
-    // The job ends the display; closing it by hand means Cancel.
-    if (event->spontaneous()) {
-        m_cancel->click();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void JobProgress::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        m_cancel->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ftp/CancelDialog.h"
+
 #include <QElapsedTimer>
 
 class QLabel;
@@ -16,7 +17,7 @@ class TransferMeter;
 // a moment, so a job over in a blink flashes nothing. Esc, or the window's close box, means
 // Cancel; Alt+S means Skip. Every figure is a label that a screen reader reads by its text;
 // the display itself is named after what it copies.
-class JobProgress : public QDialog {
+class JobProgress : public CancelDialog {
     Q_OBJECT
 public:
     // `caption` says what is copied ("Copying 12 files to the PC").
@@ -48,10 +49,6 @@ public:
 Q_SIGNALS:
     void cancelClicked();
     void skipClicked();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showOnceItTakesAMoment();

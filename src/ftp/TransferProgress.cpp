@@ -2,10 +2,8 @@
 
 #include "ftp/core/TransferTexts.h"
 
-#include <QCloseEvent>
 #include <QApplication>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,7 +21,7 @@ constexpr qint64 kWaitingAfterMs = 400;
 } // namespace
 
 TransferProgress::TransferProgress(const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : CancelDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("TransferProgress"));
     setWindowTitle(QStringLiteral("Vimbra Remote"));
@@ -44,6 +42,7 @@ TransferProgress::TransferProgress(const QString& caption, QWidget* parent)
     m_timeLeft->setObjectName(QStringLiteral("LblTimeLeft"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    setCancelButton(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_cancelled = true;
         m_cancel->setEnabled(false);
@@ -113,23 +112,3 @@ void TransferProgress::paintFigures(qint64 done, qint64 total)
 QString TransferProgress::bytesText() const { return m_bytes->text(); }
 QString TransferProgress::rateText() const { return m_rate->text(); }
 QString TransferProgress::timeLeftText() const { return m_timeLeft->text(); }
-
-void TransferProgress::closeEvent(QCloseEvent* event)
-{
-    // The copy ends the display; closing it by hand means Cancel.
-    if (event->spontaneous()) {
-        m_cancel->click();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TransferProgress::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        m_cancel->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

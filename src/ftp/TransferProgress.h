@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ftp/CancelDialog.h"
+
 #include <QElapsedTimer>
 
 class QLabel;
@@ -14,7 +15,7 @@ class QPushButton;
 // holds anything up; it shows itself only once the step has taken a moment. It never keeps any
 // of the copied data. While no byte has moved for a moment (the console is slow to answer or
 // has gone silent) it says so: "waiting for the console...".
-class TransferProgress : public QDialog {
+class TransferProgress : public CancelDialog {
     Q_OBJECT
 public:
     // `caption` names the copy ("Copying Demo.xbe to the PC").
@@ -34,10 +35,6 @@ public:
 
 Q_SIGNALS:
     void cancelClicked();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void paintFigures(qint64 done, qint64 total);
