@@ -111,6 +111,9 @@ for _ in $(seq "$list_runs"); do
   list_lftp+=("$(lftp -f "$work/lftp-list" </dev/null 2>/dev/null | awk 'NR == 1 { a = $1 } NR == 2 { printf "%.4f", $1 - a }')")
   line=$("$program" "$address" "$port" list Many)
   list_ours+=("$(field "$line" seconds)")
+  # The listing's two halves (from the server, into the tree) go to the step's log, for when
+  # the figure misses.
+  echo "window listing: $line" >&2
 done
 
 mibs=$((bytes / 1048576))
