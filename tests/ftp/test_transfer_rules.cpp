@@ -71,6 +71,7 @@ private slots:
     void connectionsWanted_data();
     void connectionsWanted();
     void largeFilesGoFirst();
+    void oneLargeFileBesideTheSmallOnes();
     void refusedConnectionIsNotAskedAgain();
     void connectionRefusedWhileAnotherOpens();
     void lostConnectionHandsItsFileOn();
@@ -222,6 +223,41 @@ void TestTransferRules::largeFilesGoFirst()
     const qint64 big = 200LL * 1024 * 1024;
     TransferScheduler scheduler({1000, big, 5000, -1, big, 16 * 1024 * 1024 - 1}, 1);
     QCOMPARE(drain(scheduler), (QList<int>{1, 4, 0, 2, 3, 5}));
+    QVERIFY(scheduler.done());
+}
+
+void TestTransferRules::oneLargeFileBesideTheSmallOnes()
+{
+    const qint64 big = 200LL * 1024 * 1024;
+    // Files 0, 3 and 5 are large.
+    TransferScheduler scheduler({big, 1000, 2000, big, 3000, big, 4000, 5000});
+    for (int c : scheduler.toOpen())
+        scheduler.opened(c);
+    QCOMPARE(scheduler.take(0), 0);
+    // While connection 0 copies a large file, the others take small ones.
+    QCOMPARE(scheduler.take(1), 1);
+    QCOMPARE(scheduler.take(2), 2);
+    scheduler.finished(1);
+    QCOMPARE(scheduler.take(1), 4);
+    // The large file done, the next connection free takes the next large one.
+    scheduler.finished(0);
+    scheduler.finished(2);
+    QCOMPARE(scheduler.take(2), 3);
+    QCOMPARE(scheduler.take(0), 6);
+    QCOMPARE(scheduler.waiting(), (std::vector<int>{5, 7}));
+    scheduler.finished(0);
+    QCOMPARE(scheduler.take(0), 7);
+    // No small file left: every connection takes large ones.
+    scheduler.finished(1);
+    QCOMPARE(scheduler.take(1), 5);
+    QVERIFY(scheduler.waiting().empty());
+    // A large file handed back by a lost connection waits in front of the large ones.
+    scheduler.lost(2, true);
+    QCOMPARE(scheduler.waiting(), (std::vector<int>{3}));
+    scheduler.finished(0);
+    QCOMPARE(scheduler.take(0), 3);
+    scheduler.finished(0);
+    scheduler.finished(1);
     QVERIFY(scheduler.done());
 }
 

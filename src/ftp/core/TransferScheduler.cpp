@@ -9,13 +9,10 @@ TransferScheduler::TransferScheduler(const std::vector<qint64>& sizes, int maxCo
     m_states.assign(size_t(m_wanted), State::Closed);
     m_states[0] = State::Idle; // the window's own connection
     m_files.assign(size_t(m_wanted), -1);
+    m_isLarge.assign(size_t(files), false);
     for (int i = 0; i < files; ++i) {
-        if (sizes[size_t(i)] >= kLargeFile)
-            m_queue.push_back(i);
-    }
-    for (int i = 0; i < files; ++i) {
-        if (sizes[size_t(i)] < kLargeFile)
-            m_queue.push_back(i);
+        m_isLarge[size_t(i)] = sizes[size_t(i)] >= kLargeFile;
+        (m_isLarge[size_t(i)] ? m_large : m_small).push_back(i);
     }
 }
 
@@ -46,12 +43,18 @@ void TransferScheduler::refused(int connection)
     // Connections still being opened may yet log in; none is started after this one.
 }
 
+bool TransferScheduler::copyingLarge() const
+{
+    return std::any_of(m_files.cbegin(), m_files.cend(), [this](int file) { return file >= 0 && m_isLarge[size_t(file)]; });
+}
+
 int TransferScheduler::take(int connection)
 {
-    if (m_states.at(size_t(connection)) != State::Idle || m_queue.empty())
+    if (m_states.at(size_t(connection)) != State::Idle || (m_large.empty() && m_small.empty()))
         return -1;
-    const int file = m_queue.front();
-    m_queue.pop_front();
+    std::deque<int>& queue = m_large.empty() || (!m_small.empty() && copyingLarge()) ? m_small : m_large;
+    const int file = queue.front();
+    queue.pop_front();
     m_states[size_t(connection)] = State::Busy;
     m_files[size_t(connection)] = file;
     return file;
@@ -69,7 +72,7 @@ void TransferScheduler::lost(int connection, bool fileBack)
 {
     const int file = m_files.at(size_t(connection));
     if (fileBack && file >= 0)
-        m_queue.push_front(file);
+        (m_isLarge[size_t(file)] ? m_large : m_small).push_front(file);
     m_states[size_t(connection)] = State::Closed;
     m_files[size_t(connection)] = -1;
     // A connection lost for good is not opened again: the server or the link has trouble
@@ -79,12 +82,12 @@ void TransferScheduler::lost(int connection, bool fileBack)
 
 bool TransferScheduler::done() const
 {
-    return m_queue.empty() && std::none_of(m_states.cbegin(), m_states.cend(), [](State s) { return s == State::Busy; });
+    return m_large.empty() && m_small.empty() && std::none_of(m_states.cbegin(), m_states.cend(), [](State s) { return s == State::Busy; });
 }
 
 bool TransferScheduler::stranded() const
 {
-    return !m_queue.empty()
+    return !(m_large.empty() && m_small.empty())
         && std::none_of(m_states.cbegin(), m_states.cend(),
                         [](State s) { return s == State::Idle || s == State::Busy || s == State::Opening; });
 }
@@ -92,4 +95,11 @@ bool TransferScheduler::stranded() const
 int TransferScheduler::openCount() const
 {
     return int(std::count_if(m_states.cbegin(), m_states.cend(), [](State s) { return s == State::Idle || s == State::Busy; }));
+}
+
+std::vector<int> TransferScheduler::waiting() const
+{
+    std::vector<int> files(m_large.cbegin(), m_large.cend());
+    files.insert(files.end(), m_small.cbegin(), m_small.cend());
+    return files;
 }

@@ -7,10 +7,14 @@
 
 // Which of a job's connections copies which file. Connection 0 is the window's own, logged in
 // already; a job of several files opens up to two more, each with a login of its own, and the
-// three copy side by side, each taking the next file when it is free. Many small files go that
-// much faster, as each costs a few round trips besides its bytes; a file always goes whole over
-// one connection. Large files are handed out first, so that no connection is left with a large
-// file at the end while the others idle.
+// three copy side by side, each taking the next file when it is free; a file always goes whole
+// over one connection.
+//
+// Large files and small ones are paired: while small files wait, one connection at a time
+// copies a large file and the others take the small ones. A single copy of a large file keeps
+// the link busy by itself, while each small file costs a few round trips in which its
+// connection moves nothing; copied beside a large file, those pauses leave the link to it
+// instead of leaving it idle. Once the small files are gone every connection takes large ones.
 //
 // A server that will not take one more connection ("421", or a refused login) is not asked
 // again during the job: the job goes on with the connections it has, down to the window's own.
@@ -35,7 +39,8 @@ public:
     // The server refused this connection: it stays closed and no other one is opened.
     void refused(int connection);
 
-    // The next file for a connection that is idle (it becomes busy), or -1 when none waits.
+    // The next file for a connection that is idle (it becomes busy), or -1 when none waits: a
+    // large file when no other connection copies one or no small file waits, else a small one.
     int take(int connection);
     // The connection's file is done with (copied, skipped, or failed for good): it is idle.
     void finished(int connection);
@@ -47,8 +52,8 @@ public:
     bool done() const;
     // Files wait, but no connection is open or being opened to take them.
     bool stranded() const;
-    // The files that wait, in the order they would be taken.
-    std::vector<int> waiting() const { return {m_queue.cbegin(), m_queue.cend()}; }
+    // The files that wait: the large ones, then the small ones, each in the plan's order.
+    std::vector<int> waiting() const;
 
     State state(int connection) const { return m_states.at(size_t(connection)); }
     int fileOf(int connection) const { return m_files.at(size_t(connection)); }
@@ -56,7 +61,11 @@ public:
     bool refusedMore() const { return m_refused; }
 
 private:
-    std::deque<int> m_queue;
+    bool copyingLarge() const;
+
+    std::deque<int> m_large;
+    std::deque<int> m_small;
+    std::vector<bool> m_isLarge; // by file
     std::vector<State> m_states;
     std::vector<int> m_files;
     int m_wanted = 1;
