@@ -67,6 +67,8 @@ private slots:
     void shorterFileOnTheConsoleIsContinued();
     void serverThatCannotResume_data();
     void serverThatCannotResume();
+    void serverThatMisleadsAResume_data();
+    void serverThatMisleadsAResume();
     void sizesInListings_data();
     void sizesInListings();
     void abortEndsACallFromAnotherThread();
@@ -279,6 +281,53 @@ void TestFtpSessionManage::serverThatCannotResume()
     QVERIFY(rig.session.resumeRefused());
     QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
     QCOMPARE(rig.session.lastResponseCode(), 502);
+}
+
+void TestFtpSessionManage::serverThatMisleadsAResume_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<QStringList>("switches");
+    const QString rest = QStringLiteral("--ftp-ignore-rest");
+    const QString size = QStringLiteral("--ftp-size-reply");
+    QTest::newRow("download: REST taken, the file sent from its start") << true << QStringList{rest};
+    QTest::newRow("download: SIZE says more than the file holds") << true << QStringList{size, QStringLiteral("99999999")};
+    QTest::newRow("download: SIZE says less than the part copied") << true << QStringList{size, QStringLiteral("10")};
+    QTest::newRow("download: SIZE that is no number") << true << QStringList{size, QStringLiteral("lots")};
+    QTest::newRow("upload: SIZE says more than the file holds") << false << QStringList{size, QStringLiteral("99999999")};
+    QTest::newRow("upload: SIZE that is no number") << false << QStringList{size, QStringLiteral("-5")};
+}
+
+// Whatever the server claims, a resumed copy ends whole and byte for byte the source, or fails
+// as a resume refused with the part that was there as it was: never a file of the right size
+// with the wrong bytes in it.
+void TestFtpSessionManage::serverThatMisleadsAResume()
+{
+    QFETCH(bool, download);
+    QFETCH(QStringList, switches);
+    Rig rig;
+    QVERIFY(rig.start(switches));
+    const QByteArray whole = rig.console.contents(QStringLiteral("E/Data/medium.bin"));
+    const QString local = rig.local(QStringLiteral("medium.bin"));
+    const QString remote = QStringLiteral("E/Data/medium.bin");
+    bool ok = false;
+    if (download) {
+        QVERIFY(writeFile(local, whole.left(1000)));
+        ok = rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), local, local, true, FtpSession::TransferBinary);
+        QCOMPARE(readFile(local), ok ? whole : whole.left(1000));
+    } else {
+        QVERIFY(writeFile(local, whole));
+        QVERIFY(writeFile(rig.console.path(remote), whole.left(1000)));
+        rig.console.clearCommands();
+        ok = rig.session.FtpPutFileResumable(local, QStringLiteral("medium.bin"), QString(), true, FtpSession::TransferBinary);
+        QCOMPARE(rig.console.contents(remote), ok ? whole : whole.left(1000));
+        if (!ok)
+            QCOMPARE(rig.sent({QStringLiteral("APPE"), QStringLiteral("STOR")}), QStringList());
+    }
+    if (!ok) {
+        QVERIFY(rig.session.resumeRefused());
+        QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
+    }
+    QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("medium.bin")});
 }
 
 void TestFtpSessionManage::sizesInListings_data()

@@ -222,16 +222,20 @@ void TestFtpWindowJobs::severalFilesOfTheList()
 void TestFtpWindowJobs::cutMidFileIsContinued_data()
 {
     QTest::addColumn<bool>("down");
-    QTest::newRow("down") << true;
-    QTest::newRow("up") << false;
+    QTest::addColumn<QStringList>("switches");
+    QTest::newRow("down") << true << QStringList();
+    QTest::newRow("up") << false << QStringList();
+    // It answers REST with 350 and sends the file from its start: the file starts over.
+    QTest::newRow("down, from a console that only pretends to resume") << true << QStringList{QStringLiteral("--ftp-ignore-rest")};
 }
 
 void TestFtpWindowJobs::cutMidFileIsContinued()
 {
     QFETCH(bool, down);
+    QFETCH(QStringList, switches);
     JobsRig t;
     // The console loses the whole session once, a MiB into the first file past that size.
-    QVERIFY(t.open({QStringLiteral("--ftp-tree"), QStringLiteral("--ftp-cut-once-after"), QString::number(1024 * 1024)}));
+    QVERIFY(t.open(QStringList{QStringLiteral("--ftp-tree"), QStringLiteral("--ftp-cut-once-after"), QString::number(1024 * 1024)} + switches));
     if (down) {
         selectRemote(t.rig, {kGame});
         t.rig.clickGet();

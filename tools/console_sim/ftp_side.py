@@ -183,6 +183,12 @@ def add_arguments(parser):
                              "control connections without a word (once per run)")
     parser.add_argument("--ftp-refuse-resume", action="store_true",
                         help="answer REST and APPE with 502 (a server that cannot resume)")
+    parser.add_argument("--ftp-ignore-rest", action="store_true",
+                        help="answer REST with 350 and then send the whole file from its start "
+                             "all the same (a server that only pretends to resume)")
+    parser.add_argument("--ftp-size-reply", default=None, metavar="TEXT",
+                        help="answer every SIZE of a file with \"213 TEXT\" whatever the file holds "
+                             "(a number that is wrong, or no number at all)")
     parser.add_argument("--ftp-rate", type=int, default=0, metavar="BYTES",
                         help="RETR and STOR move at most BYTES bytes a second, as over a slow link "
                              "(a copy of a few MiB then lasts long enough to be watched)")
@@ -651,7 +657,16 @@ class ConsoleHandler(FTPHandler):
         if self.options.ftp_refuse_resume:
             self.respond("502 Resuming is not supported.")
             return None
+        if self.options.ftp_ignore_rest:
+            self.respond("350 Restarting at position %s." % line.strip())
+            return None
         return super().ftp_REST(line)
+
+    def ftp_SIZE(self, path):
+        if self.options.ftp_size_reply is not None and self.fs.isfile(self.fs.realpath(path)):
+            self.respond("213 %s" % self.options.ftp_size_reply)
+            return None
+        return super().ftp_SIZE(path)
 
     def ftp_APPE(self, file):
         if self.options.ftp_refuse_resume:

@@ -106,7 +106,9 @@ public:
     //
     // FtpGetFileResumable: the remote name into `partialPath`, moved over `localPath` once whole
     // (synced to the disk first when it replaces a file). With `resume`, a partial file that is
-    // there is continued: REST from its size (binary copies only; an ASCII copy starts over).
+    // there is continued: REST from its size (binary copies only; an ASCII copy starts over),
+    // after a SIZE; what the server then sends must make up exactly the size it gave, or the
+    // copy fails as a resume refused and the part that was there stays as it was.
     // When the connection is lost the partial file stays for the next try; on any other
     // failure and on a cancel it goes. A `partialPath` equal to `localPath` continues that file
     // in place (the user chose Resume on a shorter file of that name).
