@@ -90,6 +90,27 @@ public:
     int listings = 0;
 };
 
+// A console that resolves a folder's path as a server does ("\\" taken for "/", ".." climbing
+// up) and whose game folder lists names that climb out of it to the drive C.
+class ClimbingConsole final : public RemoteFolders {
+public:
+    bool list(const QString& folder, std::vector<RemoteEntry>& entries, QString&) override
+    {
+        const QString resolved = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (resolved == QLatin1String("/F/Game"))
+            entries = {RemoteEntry{QStringLiteral("a.bin"), false, false, false, 1},
+                       RemoteEntry{QStringLiteral("../../C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("..\\..\\C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("Saves/../../../C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("Saves"), true, false, false, -1}};
+        else if (resolved == QLatin1String("/C"))
+            entries = {RemoteEntry{QStringLiteral("xboxdash.xbe"), false, false, false, 65539}};
+        else
+            entries.clear();
+        return true;
+    }
+};
+
 // The plan as lines a reader can check at a glance:
 //   "folder Game" or "folder Game (there)"  a folder to make (or that is there already)
 //   "file Game/a.bin 10" or "file Game/a.bin 10 (there: 4)"   a file to copy and its size
@@ -149,6 +170,8 @@ private slots:
     void uploadIntoAFolderThatCannotBeListed();
     void removalGoesDeepestFirst_data();
     void removalGoesDeepestFirst();
+    void removalStaysInsideTheSelection();
+    void uploadStaysInsideTheFolder();
     void totals();
 };
 
@@ -429,6 +452,33 @@ void TestTransferPlan::removalGoesDeepestFirst()
     QTEST(described(plan), "plan");
     QTEST(plan.fileCount(), "files");
     QTEST(plan.folderCount(), "folders");
+}
+
+void TestTransferPlan::removalStaysInsideTheSelection()
+{
+    ClimbingConsole remote;
+    LocalDisk disk;
+    const TransferPlan plan = TransferPlanner(remote, disk).removal({RemoteSelection{QStringLiteral("/F"), QStringLiteral("Game"), true}});
+    const QString climbs = QStringLiteral("its name would lead out of its folder");
+    QCOMPARE(described(plan), (QStringList{QStringLiteral("file Game/a.bin 1"), QStringLiteral("folder Game/Saves"),
+                                           QStringLiteral("left out Game/../../C: ") + climbs,
+                                           QStringLiteral("left out Game/..\\..\\C: ") + climbs,
+                                           QStringLiteral("left out Game/Saves/../../../C: ") + climbs,
+                                           QStringLiteral("left out Game: kept: not everything inside it can be removed")}));
+}
+
+void TestTransferPlan::uploadStaysInsideTheFolder()
+{
+    // On the PC "\\" is a letter of a name; the console's server reads it in a CWD as "/".
+    QTemporaryDir local;
+    const QString game = local.filePath(QStringLiteral("Game"));
+    writeFile(game + QStringLiteral("/..\\..\\C/xboxdash.xbe"), 5);
+    writeFile(game + QStringLiteral("/a\\b.txt"), 1);
+    DescribedConsole remote({QStringLiteral("F/")});
+    LocalDisk disk;
+    const TransferPlan plan = TransferPlanner(remote, disk).upload({game}, QStringLiteral("/F"));
+    QCOMPARE(described(plan), (QStringList{QStringLiteral("folder Game"), QStringLiteral("file Game/a\\b.txt 1"),
+                                           QStringLiteral("left out Game/..\\..\\C: its name would lead out of its folder")}));
 }
 
 void TestTransferPlan::totals()

@@ -25,6 +25,16 @@ bool isDotEntry(const QString& name)
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+const QString kLeadsOut = QStringLiteral("its name would lead out of its folder");
+
+// A name that is no entry of one folder on the console: with a "/" in it, or for a folder
+// (whose path a CWD takes, and the console's server reads "\\" there as "/") a "\\", it
+// names a path, and "../../C" one outside what the user selected.
+bool leadsOut(const QString& name, bool folder)
+{
+    return name.contains(QLatin1Char('/')) || (folder && name.contains(QLatin1Char('\\')));
+}
+
 // The console's entry a local file of this name goes to: one of exactly that name, else one
 // that shows as that name (a name in Windows-1252 keeps its own bytes).
 const RemoteEntry* remoteMatch(const std::vector<RemoteEntry>* entries, const QString& localName)
@@ -221,6 +231,10 @@ void TransferPlanner::uploadEntry(TransferPlan& plan, const QString& localPath, 
         plan.errors.append({shownPath, kControlBytes});
         return;
     }
+    if (leadsOut(entry.name, entry.type == LocalEntry::Type::Folder)) {
+        plan.errors.append({shownPath, kLeadsOut});
+        return;
+    }
     const RemoteEntry* target = remoteMatch(remoteEntries, entry.name);
     TransferItem item;
     item.remoteFolder = remoteFolder;
@@ -289,6 +303,10 @@ bool TransferPlanner::removeEntry(TransferPlan& plan, const QString& folder, con
     const QString shownPath = joinShown(shownFolder, FtpNames::shownName(FtpNames::toWire(entry.name)));
     if (entry.unsafe) {
         plan.errors.append({shownPath, kControlBytes});
+        return false;
+    }
+    if (leadsOut(entry.name, entry.folder && !entry.link)) {
+        plan.errors.append({shownPath, kLeadsOut});
         return false;
     }
     TransferItem item;

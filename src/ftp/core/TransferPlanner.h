@@ -13,8 +13,9 @@
 // files and folders to remove. Folders are walked down to their last file through the two
 // readers below, so the planner needs neither a network nor a disk of its own in a test.
 //
-// Promises: every target lies inside the folder the job copies into (a name that would climb
-// out or name a folder of its own is left out); no link is followed, so a link that leads back
+// Promises: every target lies inside the folder the job copies into, and everything a delete
+// removes inside what was selected (a name that would climb out or name a folder of its own is
+// left out, whatever a listing says); no link is followed, so a link that leads back
 // up cannot make a job endless; "." and ".." are never walked; a folder's entries come after
 // the folder itself in a copy and before it in a delete.
 
