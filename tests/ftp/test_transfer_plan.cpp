@@ -230,6 +230,19 @@ void TestTransferPlan::download_data()
         << QStringList{QStringLiteral("D/"), QStringLiteral("D/f") + QChar(0xDCFC) + QStringLiteral("r.txt 20")}
         << QStringList{QStringLiteral("D/")}
         << QStringList{QStringLiteral("folder D"), QStringLiteral("file D/für.txt 20")};
+    // A server that repeats itself: one file, one folder, each copied once (two copies at once
+    // would write the same file on the PC).
+    QTest::newRow("entries the listing names twice")
+        << QStringList{QStringLiteral("G/"), QStringLiteral("G/a.bin 10"), QStringLiteral("G/Sub/"), QStringLiteral("G/a.bin 10"),
+                       QStringLiteral("G/Sub/"), QStringLiteral("G/Sub/b 1")}
+        << QStringList{QStringLiteral("G/")}
+        << QStringList{QStringLiteral("folder G"), QStringLiteral("file G/a.bin 10"), QStringLiteral("folder G/Sub"),
+                       QStringLiteral("file G/Sub/b 1")};
+    QTest::newRow("two names that land under one name on the PC")
+        << QStringList{QStringLiteral("D/"), QStringLiteral("D/für.txt 10"), QStringLiteral("D/f") + QChar(0xDCFC) + QStringLiteral("r.txt 20")}
+        << QStringList{QStringLiteral("D/")}
+        << QStringList{QStringLiteral("folder D"), QStringLiteral("file D/für.txt 10"),
+                       QStringLiteral("left out D/für.txt: another entry of its folder lands under that name on the PC")};
     QTest::newRow("a folder that cannot be listed is named, the rest is copied")
         << QStringList{QStringLiteral("E/"), QStringLiteral("!E/Locked/"), QStringLiteral("E/Locked/x 1"),
                        QStringLiteral("E/z 2")}
@@ -431,6 +444,11 @@ void TestTransferPlan::removalGoesDeepestFirst_data()
     QTest::newRow("a link inside")
         << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("@F/Game Tree/Latest"), QStringLiteral("F/Game Tree/./")}
         << QStringList{QStringLiteral("file Game Tree/Latest -1"), QStringLiteral("folder Game Tree")} << 1 << 1;
+    QTest::newRow("entries the listing names twice")
+        << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("F/Game Tree/a 1"), QStringLiteral("F/Game Tree/a 1"),
+                       QStringLiteral("F/Game Tree/Sub/"), QStringLiteral("F/Game Tree/Sub/")}
+        << QStringList{QStringLiteral("file Game Tree/a 1"), QStringLiteral("folder Game Tree/Sub"), QStringLiteral("folder Game Tree")}
+        << 1 << 2;
     // What cannot be seen cannot be removed: the folders around it stay, the rest goes.
     QTest::newRow("a folder inside that cannot be listed")
         << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("F/Game Tree/a 1"), QStringLiteral("!F/Game Tree/Locked/"),

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -186,8 +188,20 @@ void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFo
         plan.errors.append({shownFolder, QStringLiteral("the folder cannot be listed: %1").arg(why)});
         return;
     }
-    for (const RemoteEntry& entry : entries)
+    // A listing that names an entry twice names one entry: copied twice at once, it would be
+    // written twice over on the PC. Two names that land under one name there cannot both land.
+    QHash<QString, QString> landed; // the name on the PC: the server's name
+    for (const RemoteEntry& entry : entries) {
+        const QString shownName = FtpNames::shownName(FtpNames::toWire(entry.name));
+        if (const auto taken = landed.constFind(shownName); taken != landed.cend()) {
+            if (*taken != entry.name)
+                plan.errors.append({joinShown(shownFolder, shownName),
+                                    QStringLiteral("another entry of its folder lands under that name on the PC")});
+            continue;
+        }
+        landed.insert(shownName, entry.name);
         downloadEntry(plan, remoteFolder, entry, localFolder, shownFolder, depth);
+    }
 }
 
 TransferPlan TransferPlanner::upload(const QStringList& localPaths, const QString& remoteFolder)
@@ -331,8 +345,13 @@ bool TransferPlanner::removeEntry(TransferPlan& plan, const QString& folder, con
         return false;
     }
     bool whole = true;
-    for (const RemoteEntry& child : entries)
-        whole = removeEntry(plan, item.remotePath(), child, shownPath, depth + 1) && whole;
+    QSet<QString> named; // a listing that names an entry twice: removed once
+    for (const RemoteEntry& child : entries) {
+        if (!named.contains(child.name)) {
+            named.insert(child.name);
+            whole = removeEntry(plan, item.remotePath(), child, shownPath, depth + 1) && whole;
+        }
+    }
     if (!whole) {
         plan.errors.append({shownPath, QStringLiteral("kept: not everything inside it can be removed")});
         return false;
