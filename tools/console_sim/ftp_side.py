@@ -176,6 +176,8 @@ def add_arguments(parser):
                              "with spaces and non-ASCII letters, a 0-byte file, a 3 MiB file)")
     parser.add_argument("--ftp-max-connections", type=int, default=0, metavar="N",
                         help="answer a control connection beyond N at once with 421 and close it")
+    parser.add_argument("--ftp-refuse-every-second-login", action="store_true",
+                        help="refuse the second, fourth, sixth... login with 530, accept the others")
     parser.add_argument("--ftp-refuse-extra-logins", action="store_true",
                         help="refuse a login with 530 while another session is logged in")
     parser.add_argument("--ftp-cut-once-after", type=int, default=None, metavar="BYTES",
@@ -554,6 +556,8 @@ class ConsoleAuthorizer(DummyAuthorizer):
             raise AuthenticationFailed("Login refused.")
         if self.options.ftp_refuse_first_login and first:
             raise AuthenticationFailed("Login refused, try again.")
+        if self.options.ftp_refuse_every_second_login and self._logins % 2 == 0:
+            raise AuthenticationFailed("Too busy, try again.")
         if self.options.ftp_refuse_extra_logins and ConsoleHandler.logged_in_sessions(handler) > 0:
             raise AuthenticationFailed("Only one session at a time.")
         super().validate_authentication(username, password, handler)
