@@ -78,13 +78,29 @@ private:
     QSet<QString> m_refused;
 };
 
-// A console whose every folder holds one more folder "deeper", without end.
+// A console whose every folder holds one more folder "deeper", without end, and a file whose
+// size is the folder's depth.
 class EndlessConsole final : public RemoteFolders {
+public:
+    bool list(const QString& folder, std::vector<RemoteEntry>& entries, QString&) override
+    {
+        ++listings;
+        entries = {RemoteEntry{QStringLiteral("deeper"), true, false, false, -1},
+                   RemoteEntry{QStringLiteral("level.dat"), false, false, false, folder.count(QLatin1Char('/'))}};
+        return true;
+    }
+    int listings = 0;
+};
+
+// A server that goes nowhere on a change into a folder below the selection (or whose folders
+// each hold themselves): every folder lists the same two folders and a file.
+class LoopingConsole final : public RemoteFolders {
 public:
     bool list(const QString&, std::vector<RemoteEntry>& entries, QString&) override
     {
         ++listings;
-        entries = {RemoteEntry{QStringLiteral("deeper"), true, false, false, -1}};
+        entries = {RemoteEntry{QStringLiteral("A"), true, false, false, -1}, RemoteEntry{QStringLiteral("B"), true, false, false, -1},
+                   RemoteEntry{QStringLiteral("a.bin"), false, false, false, 5}};
         return true;
     }
     int listings = 0;
@@ -165,6 +181,8 @@ private slots:
     void download();
     void downloadFindsWhatIsOnThePcAlready();
     void downloadStopsAtAFolderThatGoesOnForever();
+    void walksStopWhereTheConsoleGoesRoundInALoop_data();
+    void walksStopWhereTheConsoleGoesRoundInALoop();
     void upload();
     void uploadIntoFoldersThatAreThere();
     void uploadIntoAFolderThatCannotBeListed();
@@ -328,6 +346,41 @@ void TestTransferPlan::downloadStopsAtAFolderThatGoesOnForever()
     QCOMPARE(plan.errors.size(), 1);
     QCOMPARE(plan.errors.first().reason, QStringLiteral("it lies more than 32 folders deep"));
     QCOMPARE(plan.errors.first().shownPath.count(QStringLiteral("deeper")), 33);
+}
+
+void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("plan");
+    const QString loop = QStringLiteral(": it lists the same as the two folders above it, as if the Xbox went round in a loop");
+    QTest::newRow("a copy to the PC")
+        << false
+        << QStringList{QStringLiteral("folder G"), QStringLiteral("folder G/A"), QStringLiteral("file G/A/a.bin 5"),
+                       QStringLiteral("folder G/B"), QStringLiteral("file G/B/a.bin 5"), QStringLiteral("file G/a.bin 5"),
+                       QStringLiteral("left out G/A/A") + loop, QStringLiteral("left out G/A/B") + loop,
+                       QStringLiteral("left out G/B/A") + loop, QStringLiteral("left out G/B/B") + loop};
+    QTest::newRow("a delete")
+        << true
+        << QStringList{QStringLiteral("file G/A/a.bin 5"), QStringLiteral("file G/B/a.bin 5"), QStringLiteral("file G/a.bin 5"),
+                       QStringLiteral("left out G/A/A") + loop, QStringLiteral("left out G/A/B") + loop,
+                       QStringLiteral("left out G/A: kept: not everything inside it can be removed"),
+                       QStringLiteral("left out G/B/A") + loop, QStringLiteral("left out G/B/B") + loop,
+                       QStringLiteral("left out G/B: kept: not everything inside it can be removed"),
+                       QStringLiteral("left out G: kept: not everything inside it can be removed")};
+}
+
+// Without the stop the walk would go on for two to the power of 32 folders.
+void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop()
+{
+    QFETCH(bool, remove);
+    LoopingConsole remote;
+    QTemporaryDir local;
+    LocalDisk disk;
+    TransferPlanner planner(remote, disk);
+    const RemoteSelection selected{QStringLiteral("/F"), QStringLiteral("G"), true};
+    const TransferPlan plan = remove ? planner.removal({selected}) : planner.download({selected}, local.path());
+    QTEST(described(plan), "plan");
+    QCOMPARE(remote.listings, 7);
 }
 
 void TestTransferPlan::upload()

@@ -28,6 +28,17 @@ bool isDotEntry(const QString& name)
 }
 
 const QString kLeadsOut = QStringLiteral("its name would lead out of its folder");
+const QString kLoop = QStringLiteral("it lists the same as the two folders above it, as if the Xbox went round in a loop");
+
+// A listing as one value, to hold it against the folders above.
+QStringList signatureOf(const std::vector<RemoteEntry>& entries)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(entries.size()));
+    for (const RemoteEntry& entry : entries)
+        lines.append(QStringLiteral("%1 %2%3 %4").arg(entry.folder).arg(entry.link).arg(entry.size).arg(entry.name));
+    return lines;
+}
 
 // A name that is no entry of one folder on the console: with a "/" in it, or for a folder
 // (whose path a CWD takes, and the console's server reads "\\" there as "/") a "\\", it
@@ -96,6 +107,20 @@ LocalEntry LocalDisk::entry(const QString& path)
     if (!info.exists() && !info.isSymLink())
         return LocalEntry{info.fileName(), LocalEntry::Type::Missing, -1};
     return entryOf(info);
+}
+
+TransferPlanner::Walked::Walked(TransferPlanner& planner, const std::vector<RemoteEntry>& entries)
+    : m_above(planner.m_above)
+{
+    const QStringList signature = signatureOf(entries);
+    const qsizetype depth = m_above.size();
+    m_loops = depth >= 2 && m_above[depth - 1] == signature && m_above[depth - 2] == signature;
+    m_above.append(signature);
+}
+
+TransferPlanner::Walked::~Walked()
+{
+    m_above.removeLast();
 }
 
 TransferPlanner::TransferPlanner(RemoteFolders& remote, LocalFolders& local)
@@ -186,6 +211,12 @@ void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFo
     QString why;
     if (!m_remote.list(remoteFolder, entries, why)) {
         plan.errors.append({shownFolder, QStringLiteral("the folder cannot be listed: %1").arg(why)});
+        return;
+    }
+    const Walked walked(*this, entries);
+    if (walked.loops()) {
+        plan.items.pop_back(); // the folder itself, which came just before
+        plan.errors.append({shownFolder, kLoop});
         return;
     }
     // A listing that names an entry twice names one entry: copied twice at once, it would be
@@ -342,6 +373,11 @@ bool TransferPlanner::removeEntry(TransferPlan& plan, const QString& folder, con
     QString why;
     if (!m_remote.list(item.remotePath(), entries, why)) {
         plan.errors.append({shownPath, QStringLiteral("the folder cannot be listed: %1").arg(why)});
+        return false;
+    }
+    const Walked walked(*this, entries);
+    if (walked.loops()) {
+        plan.errors.append({shownPath, kLoop});
         return false;
     }
     bool whole = true;
