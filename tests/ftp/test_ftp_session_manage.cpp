@@ -295,6 +295,7 @@ void TestFtpSessionManage::serverThatMisleadsAResume_data()
     QTest::newRow("download: SIZE that is no number") << true << QStringList{size, QStringLiteral("lots")};
     QTest::newRow("upload: SIZE says more than the file holds") << false << QStringList{size, QStringLiteral("99999999")};
     QTest::newRow("upload: SIZE that is no number") << false << QStringList{size, QStringLiteral("-5")};
+    QTest::newRow("upload: SIZE says less than the console holds") << false << QStringList{size, QStringLiteral("10")};
 }
 
 // Whatever the server claims, a resumed copy ends whole and byte for byte the source, or fails
@@ -315,13 +316,15 @@ void TestFtpSessionManage::serverThatMisleadsAResume()
         ok = rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), local, local, true, FtpSession::TransferBinary);
         QCOMPARE(readFile(local), ok ? whole : whole.left(1000));
     } else {
+        // The first part of an upload that was cut off, under its temporary name.
+        const QString temporary = QStringLiteral("~upload-0123abcd.tmp");
         QVERIFY(writeFile(local, whole));
-        QVERIFY(writeFile(rig.console.path(remote), whole.left(1000)));
-        rig.console.clearCommands();
-        ok = rig.session.FtpPutFileResumable(local, QStringLiteral("medium.bin"), QString(), true, FtpSession::TransferBinary);
-        QCOMPARE(rig.console.contents(remote), ok ? whole : whole.left(1000));
-        if (!ok)
-            QCOMPARE(rig.sent({QStringLiteral("APPE"), QStringLiteral("STOR")}), QStringList());
+        QVERIFY(writeFile(rig.console.path(QStringLiteral("E/Data/") + temporary), whole.left(1000)));
+        ok = rig.session.FtpPutFileResumable(local, QStringLiteral("save.bin"), temporary, true, FtpSession::TransferBinary);
+        const QByteArray there = rig.console.contents(QStringLiteral("E/Data/save.bin"));
+        QCOMPARE(there, ok ? whole : QByteArray("<missing>"));
+        const QByteArray left = rig.console.contents(QStringLiteral("E/Data/") + temporary);
+        QVERIFY(left == "<missing>" || left == whole.left(1000));
     }
     if (!ok) {
         QVERIFY(rig.session.resumeRefused());

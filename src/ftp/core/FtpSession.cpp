@@ -1083,6 +1083,14 @@ bool FtpSession::FtpPutFileResumable(const QString& localPath, const QString& re
             d->removeQuietly(temporary, error);
         return d->fail(error);
     }
+    // What was appended lands where the server said its part ended; a server whose SIZE said
+    // less than it held now holds more than the file, which must not take the target's place.
+    if (offset > 0 && d->remoteSize(target) != std::optional<qint64>(source.size())) {
+        if (!temporary.isEmpty())
+            d->removeQuietly(temporary, FtpError::ExtendedError);
+        d->resumeRefused = true;
+        return d->fail(FtpError::ExtendedError);
+    }
     if (temporary.isEmpty() || d->renameOver(temporary, name))
         return d->succeed();
     if (!d->store(name, source, ascii, progress, result))

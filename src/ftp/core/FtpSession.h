@@ -116,7 +116,9 @@ public:
     // FtpPutFileResumable: the local file to `temporaryName` in the current directory, renamed
     // over the remote name once whole (a server that cannot rename gets the remote name itself);
     // with an empty `temporaryName` straight to the remote name. With `resume`, what the server
-    // holds under that name is continued: SIZE, then APPE from there (binary only). When the
+    // holds under that name is continued: SIZE, then APPE from there (binary only), and a SIZE
+    // after it must give the file's size, or the copy fails as a resume refused (its temporary
+    // file removed) instead of being put in place. When the
     // connection is lost the temporary file stays on the console for the next try; on any other
     // failure it is removed (DELE) where the server allows.
     //
