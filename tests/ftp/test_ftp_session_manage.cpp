@@ -63,6 +63,8 @@ private slots:
     void downloadPartGoesWhenItCannotBeContinued_data();
     void downloadPartGoesWhenItCannotBeContinued();
     void shorterFileIsContinuedInPlace();
+    void partialFileThatIsALinkIsNotFollowed_data();
+    void partialFileThatIsALinkIsNotFollowed();
     void uploadCutOffIsContinuedWithSizeAndAppe();
     void shorterFileOnTheConsoleIsContinued();
     void serverThatCannotResume_data();
@@ -212,6 +214,32 @@ void TestFtpSessionManage::shorterFileIsContinuedInPlace()
     QCOMPARE(readFile(target), whole);
     QVERIFY(rig.console.commands().contains(QStringLiteral("REST 1000")));
     QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("medium.bin")});
+}
+
+void TestFtpSessionManage::partialFileThatIsALinkIsNotFollowed_data()
+{
+    QTest::addColumn<bool>("resume");
+    QTest::newRow("continued") << true;
+    QTest::newRow("started over") << false;
+}
+
+// The partial file's name is the copy's own: a link planted there (in a folder others can
+// write to) would have the copy written into whatever it leads to.
+void TestFtpSessionManage::partialFileThatIsALinkIsNotFollowed()
+{
+    QFETCH(bool, resume);
+    Rig rig;
+    QVERIFY(rig.start());
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("settings.ini"));
+    QVERIFY(writeFile(outside, "the user's own file"));
+    const QString partial = rig.local(QStringLiteral(".medium.bin.part"));
+    QVERIFY(QFile::link(outside, partial));
+    QVERIFY(!rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), rig.local(QStringLiteral("medium.bin")), partial, resume,
+                                             FtpSession::TransferBinary));
+    QCOMPARE(rig.session.lastError(), FtpError::AccessDenied);
+    QCOMPARE(readFile(outside), QByteArray("the user's own file"));
+    QVERIFY(!QFileInfo::exists(rig.local(QStringLiteral("medium.bin"))));
 }
 
 void TestFtpSessionManage::uploadCutOffIsContinuedWithSizeAndAppe()

@@ -930,7 +930,9 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
     QByteArray name;
     if (!d->checkCopy(remoteName, transferType, &name) || !d->ensureControl())
         return false;
-    if (there.exists() && !there.isFile())
+    // The partial file's name is the copy's own: a link there is not followed (whatever it leads
+    // to would be written), nor is anything opened that is no file.
+    if ((there.exists() && !there.isFile()) || (!inPlace && there.isSymLink()))
         return d->failLocally(FtpError::AccessDenied, QStringLiteral("something that is no file is in the way"));
     // A resume asks the size first: a server that will not say it, or holds less than the part
     // that is there, cannot be continued. The transfer then goes on until the server ends it,
