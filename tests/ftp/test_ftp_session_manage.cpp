@@ -63,10 +63,14 @@ private slots:
     void downloadPartGoesWhenItCannotBeContinued_data();
     void downloadPartGoesWhenItCannotBeContinued();
     void shorterFileIsContinuedInPlace();
+    void partialFileThatIsALinkIsNotFollowed_data();
+    void partialFileThatIsALinkIsNotFollowed();
     void uploadCutOffIsContinuedWithSizeAndAppe();
     void shorterFileOnTheConsoleIsContinued();
     void serverThatCannotResume_data();
     void serverThatCannotResume();
+    void serverThatMisleadsAResume_data();
+    void serverThatMisleadsAResume();
     void sizesInListings_data();
     void sizesInListings();
     void abortEndsACallFromAnotherThread();
@@ -212,6 +216,32 @@ void TestFtpSessionManage::shorterFileIsContinuedInPlace()
     QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("medium.bin")});
 }
 
+void TestFtpSessionManage::partialFileThatIsALinkIsNotFollowed_data()
+{
+    QTest::addColumn<bool>("resume");
+    QTest::newRow("continued") << true;
+    QTest::newRow("started over") << false;
+}
+
+// The partial file's name is the copy's own: a link planted there (in a folder others can
+// write to) would have the copy written into whatever it leads to.
+void TestFtpSessionManage::partialFileThatIsALinkIsNotFollowed()
+{
+    QFETCH(bool, resume);
+    Rig rig;
+    QVERIFY(rig.start());
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("settings.ini"));
+    QVERIFY(writeFile(outside, "the user's own file"));
+    const QString partial = rig.local(QStringLiteral(".medium.bin.part"));
+    QVERIFY(QFile::link(outside, partial));
+    QVERIFY(!rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), rig.local(QStringLiteral("medium.bin")), partial, resume,
+                                             FtpSession::TransferBinary));
+    QCOMPARE(rig.session.lastError(), FtpError::AccessDenied);
+    QCOMPARE(readFile(outside), QByteArray("the user's own file"));
+    QVERIFY(!QFileInfo::exists(rig.local(QStringLiteral("medium.bin"))));
+}
+
 void TestFtpSessionManage::uploadCutOffIsContinuedWithSizeAndAppe()
 {
     Rig rig;
@@ -279,6 +309,56 @@ void TestFtpSessionManage::serverThatCannotResume()
     QVERIFY(rig.session.resumeRefused());
     QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
     QCOMPARE(rig.session.lastResponseCode(), 502);
+}
+
+void TestFtpSessionManage::serverThatMisleadsAResume_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<QStringList>("switches");
+    const QString rest = QStringLiteral("--ftp-ignore-rest");
+    const QString size = QStringLiteral("--ftp-size-reply");
+    QTest::newRow("download: REST taken, the file sent from its start") << true << QStringList{rest};
+    QTest::newRow("download: SIZE says more than the file holds") << true << QStringList{size, QStringLiteral("99999999")};
+    QTest::newRow("download: SIZE says less than the part copied") << true << QStringList{size, QStringLiteral("10")};
+    QTest::newRow("download: SIZE that is no number") << true << QStringList{size, QStringLiteral("lots")};
+    QTest::newRow("upload: SIZE says more than the file holds") << false << QStringList{size, QStringLiteral("99999999")};
+    QTest::newRow("upload: SIZE that is no number") << false << QStringList{size, QStringLiteral("-5")};
+    QTest::newRow("upload: SIZE says less than the console holds") << false << QStringList{size, QStringLiteral("10")};
+}
+
+// Whatever the server claims, a resumed copy ends whole and byte for byte the source, or fails
+// as a resume refused with the part that was there as it was: never a file of the right size
+// with the wrong bytes in it.
+void TestFtpSessionManage::serverThatMisleadsAResume()
+{
+    QFETCH(bool, download);
+    QFETCH(QStringList, switches);
+    Rig rig;
+    QVERIFY(rig.start(switches));
+    const QByteArray whole = rig.console.contents(QStringLiteral("E/Data/medium.bin"));
+    const QString local = rig.local(QStringLiteral("medium.bin"));
+    const QString remote = QStringLiteral("E/Data/medium.bin");
+    bool ok = false;
+    if (download) {
+        QVERIFY(writeFile(local, whole.left(1000)));
+        ok = rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), local, local, true, FtpSession::TransferBinary);
+        QCOMPARE(readFile(local), ok ? whole : whole.left(1000));
+    } else {
+        // The first part of an upload that was cut off, under its temporary name.
+        const QString temporary = QStringLiteral("~upload-0123abcd.tmp");
+        QVERIFY(writeFile(local, whole));
+        QVERIFY(writeFile(rig.console.path(QStringLiteral("E/Data/") + temporary), whole.left(1000)));
+        ok = rig.session.FtpPutFileResumable(local, QStringLiteral("save.bin"), temporary, true, FtpSession::TransferBinary);
+        const QByteArray there = rig.console.contents(QStringLiteral("E/Data/save.bin"));
+        QCOMPARE(there, ok ? whole : QByteArray("<missing>"));
+        const QByteArray left = rig.console.contents(QStringLiteral("E/Data/") + temporary);
+        QVERIFY(left == "<missing>" || left == whole.left(1000));
+    }
+    if (!ok) {
+        QVERIFY(rig.session.resumeRefused());
+        QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
+    }
+    QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("medium.bin")});
 }
 
 void TestFtpSessionManage::sizesInListings_data()

@@ -222,16 +222,22 @@ void TestFtpWindowJobs::severalFilesOfTheList()
 void TestFtpWindowJobs::cutMidFileIsContinued_data()
 {
     QTest::addColumn<bool>("down");
-    QTest::newRow("down") << true;
-    QTest::newRow("up") << false;
+    QTest::addColumn<QStringList>("switches");
+    QTest::newRow("down") << true << QStringList();
+    QTest::newRow("up") << false << QStringList();
+    // It answers REST with 350 and sends the file from its start: the file starts over.
+    QTest::newRow("down, from a console that only pretends to resume") << true << QStringList{QStringLiteral("--ftp-ignore-rest")};
+    QTest::newRow("down, from a console that refuses every second login") << true << QStringList{QStringLiteral("--ftp-refuse-every-second-login")};
+    QTest::newRow("up, to a console that refuses every second login") << false << QStringList{QStringLiteral("--ftp-refuse-every-second-login")};
 }
 
 void TestFtpWindowJobs::cutMidFileIsContinued()
 {
     QFETCH(bool, down);
+    QFETCH(QStringList, switches);
     JobsRig t;
     // The console loses the whole session once, a MiB into the first file past that size.
-    QVERIFY(t.open({QStringLiteral("--ftp-tree"), QStringLiteral("--ftp-cut-once-after"), QString::number(1024 * 1024)}));
+    QVERIFY(t.open(QStringList{QStringLiteral("--ftp-tree"), QStringLiteral("--ftp-cut-once-after"), QString::number(1024 * 1024)} + switches));
     if (down) {
         selectRemote(t.rig, {kGame});
         t.rig.clickGet();
@@ -253,7 +259,7 @@ void TestFtpWindowJobs::cutMidFileIsContinued()
         trigger(t.rig, QStringLiteral("PUT_FOLDER"));
     }
     QVERIFY2(t.rig.msgs.shown.isEmpty(), qPrintable(t.rig.msgs.texts().join(QLatin1Char('|'))));
-    QCOMPARE(t.questions.errorLists, 0);
+    QVERIFY2(t.questions.errorLists == 0, qPrintable(t.questions.errors.isEmpty() ? QString() : t.questions.errors.front().reason));
     const QStringList log = t.rig.ftpCommands();
     QVERIFY2(log.filter(QRegularExpression(QStringLiteral("^\\(cut: "))).size() == 1, qPrintable(log.join(QLatin1Char('\n'))));
     if (down) {

@@ -126,8 +126,9 @@ private slots:
     void nodesOfAListing()
     {
         const QString e = QStringLiteral("10.0.0.2/E");
-        const QStringList names{"Apps", "ReadOnly", "notes.txt", "locked.txt", "Latest", "D" + escaped("\xe9") + "mos", "."};
-        const QList<quint32> attributes{16, 17, 128, 1, 1024, 16, 16};
+        // "../../C" names no entry of this folder but a path (a node of it would stand for C).
+        const QStringList names{"Apps", "ReadOnly", "notes.txt", "locked.txt", "Latest", "D" + escaped("\xe9") + "mos", ".", "../../C"};
+        const QList<quint32> attributes{16, 17, 128, 1, 1024, 16, 16, 16};
         QSet<QString> links{e + QStringLiteral("/Apps"), QStringLiteral("10.0.0.2/F/Other")};
         const QList<TreeNode> nodes = ServerPaths::childNodes(e, names, attributes, &links);
         const QList<TreeNode> expected{

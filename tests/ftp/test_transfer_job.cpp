@@ -193,6 +193,8 @@ private slots:
     void lostConnectionResumesTheFile_data();
     void lostConnectionResumesTheFile();
     void lostForGoodCountsAsFailedAndTheRestGoesOn();
+    void nothingIsLeftForATryThatDoesNotCome_data();
+    void nothingIsLeftForATryThatDoesNotCome();
     void refusedAndUnreadableFilesAreListedAndTheRestCopied();
     void skipLeavesOutTheFileUnderWay();
     void cancelStopsAndCleansUp();
@@ -464,6 +466,49 @@ void TestTransferJob::skipLeavesOutTheFileUnderWay()
     QVERIFY(!QFileInfo::exists(rig.pc() + QStringLiteral("/Game Tree/Data/.big.bin.part")));
     QCOMPARE(contents(rig.pc() + QStringLiteral("/Game Tree/Data/Levels/Level 2/boss.dat")),
              contents(rig.console() + QStringLiteral("/F/Game Tree/Data/Levels/Level 2/boss.dat")));
+}
+
+void TestTransferJob::nothingIsLeftForATryThatDoesNotCome_data()
+{
+    QTest::addColumn<bool>("toPc");
+    QTest::addColumn<QString>("end"); // "lost for good", "cancel" or "skip" while the job waits to try again
+    QTest::newRow("to the Xbox, lost for good") << false << "lost for good";
+    QTest::newRow("to the Xbox, a Cancel while waiting to try again") << false << "cancel";
+    QTest::newRow("to the Xbox, a Skip while waiting to try again") << false << "skip";
+    QTest::newRow("to the PC, a Cancel while waiting to try again") << true << "cancel";
+    QTest::newRow("to the PC, a Skip while waiting to try again") << true << "skip";
+}
+
+// A lost connection leaves the part copied for the next try: the partial download on the PC,
+// the upload's temporary file on the console. When no try follows, it goes (only a download
+// lost for good keeps its part, named after the file, for a Resume later), so that no
+// "~upload-" file is left on the console that no later job would know.
+void TestTransferJob::nothingIsLeftForATryThatDoesNotCome()
+{
+    QFETCH(bool, toPc);
+    QFETCH(QString, end);
+    JobRig rig;
+    rig.script.dropAt.insert(QStringLiteral("big.bin"), 500000);
+    rig.script.drops.insert(QStringLiteral("big.bin"), 100);
+    writeGameTree(toPc ? rig.console() + QStringLiteral("/F") : rig.pc());
+    QVERIFY(QDir().mkpath(rig.console() + QStringLiteral("/F")));
+    TransferPlan plan = toPc ? rig.downloadPlan(QStringLiteral("/F"), QStringLiteral("Game Tree"))
+                             : rig.uploadPlan({rig.pc() + QStringLiteral("/Game Tree")}, QStringLiteral("/F"));
+    QVERIFY(rig.run(std::move(plan), false, 1, [&](TransferJob& job) {
+        if (end == QLatin1String("lost for good"))
+            return;
+        // The display names big.bin, the only file under way, while its next try waits.
+        QTRY_VERIFY(!rig.retries->isEmpty());
+        if (end == QLatin1String("cancel"))
+            job.cancel();
+        else
+            job.skipCurrent();
+    }));
+    const QString side = toPc ? rig.pc() : rig.console() + QStringLiteral("/F");
+    const QStringList left = tree(side);
+    QVERIFY2(!left.join(QLatin1Char('|')).contains(toPc ? QStringLiteral(".part") : QStringLiteral("~upload-")),
+             qPrintable(left.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(side + QStringLiteral("/Game Tree/Data/big.bin")));
 }
 
 void TestTransferJob::cancelStopsAndCleansUp()

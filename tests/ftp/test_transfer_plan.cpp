@@ -78,16 +78,53 @@ private:
     QSet<QString> m_refused;
 };
 
-// A console whose every folder holds one more folder "deeper", without end.
+// A console whose every folder holds one more folder "deeper", without end, and a file whose
+// size is the folder's depth.
 class EndlessConsole final : public RemoteFolders {
+public:
+    bool list(const QString& folder, std::vector<RemoteEntry>& entries, QString&) override
+    {
+        ++listings;
+        entries = {RemoteEntry{QStringLiteral("deeper"), true, false, false, -1},
+                   RemoteEntry{QStringLiteral("level.dat"), false, false, false, folder.count(QLatin1Char('/'))}};
+        return true;
+    }
+    int listings = 0;
+};
+
+// A server that goes nowhere on a change into a folder below the selection (or whose folders
+// each hold themselves): every folder lists the same two folders and a file.
+class LoopingConsole final : public RemoteFolders {
 public:
     bool list(const QString&, std::vector<RemoteEntry>& entries, QString&) override
     {
         ++listings;
-        entries = {RemoteEntry{QStringLiteral("deeper"), true, false, false, -1}};
+        entries = {RemoteEntry{QStringLiteral("A"), true, false, false, -1}, RemoteEntry{QStringLiteral("B"), true, false, false, -1},
+                   RemoteEntry{QStringLiteral("a.bin"), false, false, false, 5}};
         return true;
     }
     int listings = 0;
+};
+
+// A console that resolves a folder's path as a server does ("\\" taken for "/", ".." climbing
+// up) and whose game folder lists names that climb out of it to the drive C.
+class ClimbingConsole final : public RemoteFolders {
+public:
+    bool list(const QString& folder, std::vector<RemoteEntry>& entries, QString&) override
+    {
+        const QString resolved = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (resolved == QLatin1String("/F/Game"))
+            entries = {RemoteEntry{QStringLiteral("a.bin"), false, false, false, 1},
+                       RemoteEntry{QStringLiteral("../../C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("..\\..\\C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("Saves/../../../C"), true, false, false, -1},
+                       RemoteEntry{QStringLiteral("Saves"), true, false, false, -1}};
+        else if (resolved == QLatin1String("/C"))
+            entries = {RemoteEntry{QStringLiteral("xboxdash.xbe"), false, false, false, 65539}};
+        else
+            entries.clear();
+        return true;
+    }
 };
 
 // The plan as lines a reader can check at a glance:
@@ -144,11 +181,15 @@ private slots:
     void download();
     void downloadFindsWhatIsOnThePcAlready();
     void downloadStopsAtAFolderThatGoesOnForever();
+    void walksStopWhereTheConsoleGoesRoundInALoop_data();
+    void walksStopWhereTheConsoleGoesRoundInALoop();
     void upload();
     void uploadIntoFoldersThatAreThere();
     void uploadIntoAFolderThatCannotBeListed();
     void removalGoesDeepestFirst_data();
     void removalGoesDeepestFirst();
+    void removalStaysInsideTheSelection();
+    void uploadStaysInsideTheFolder();
     void totals();
 };
 
@@ -207,6 +248,19 @@ void TestTransferPlan::download_data()
         << QStringList{QStringLiteral("D/"), QStringLiteral("D/f") + QChar(0xDCFC) + QStringLiteral("r.txt 20")}
         << QStringList{QStringLiteral("D/")}
         << QStringList{QStringLiteral("folder D"), QStringLiteral("file D/für.txt 20")};
+    // A server that repeats itself: one file, one folder, each copied once (two copies at once
+    // would write the same file on the PC).
+    QTest::newRow("entries the listing names twice")
+        << QStringList{QStringLiteral("G/"), QStringLiteral("G/a.bin 10"), QStringLiteral("G/Sub/"), QStringLiteral("G/a.bin 10"),
+                       QStringLiteral("G/Sub/"), QStringLiteral("G/Sub/b 1")}
+        << QStringList{QStringLiteral("G/")}
+        << QStringList{QStringLiteral("folder G"), QStringLiteral("file G/a.bin 10"), QStringLiteral("folder G/Sub"),
+                       QStringLiteral("file G/Sub/b 1")};
+    QTest::newRow("two names that land under one name on the PC")
+        << QStringList{QStringLiteral("D/"), QStringLiteral("D/für.txt 10"), QStringLiteral("D/f") + QChar(0xDCFC) + QStringLiteral("r.txt 20")}
+        << QStringList{QStringLiteral("D/")}
+        << QStringList{QStringLiteral("folder D"), QStringLiteral("file D/für.txt 10"),
+                       QStringLiteral("left out D/für.txt: another entry of its folder lands under that name on the PC")};
     QTest::newRow("a folder that cannot be listed is named, the rest is copied")
         << QStringList{QStringLiteral("E/"), QStringLiteral("!E/Locked/"), QStringLiteral("E/Locked/x 1"),
                        QStringLiteral("E/z 2")}
@@ -292,6 +346,41 @@ void TestTransferPlan::downloadStopsAtAFolderThatGoesOnForever()
     QCOMPARE(plan.errors.size(), 1);
     QCOMPARE(plan.errors.first().reason, QStringLiteral("it lies more than 32 folders deep"));
     QCOMPARE(plan.errors.first().shownPath.count(QStringLiteral("deeper")), 33);
+}
+
+void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("plan");
+    const QString loop = QStringLiteral(": it lists the same as the two folders above it, as if the Xbox went round in a loop");
+    QTest::newRow("a copy to the PC")
+        << false
+        << QStringList{QStringLiteral("folder G"), QStringLiteral("folder G/A"), QStringLiteral("file G/A/a.bin 5"),
+                       QStringLiteral("folder G/B"), QStringLiteral("file G/B/a.bin 5"), QStringLiteral("file G/a.bin 5"),
+                       QStringLiteral("left out G/A/A") + loop, QStringLiteral("left out G/A/B") + loop,
+                       QStringLiteral("left out G/B/A") + loop, QStringLiteral("left out G/B/B") + loop};
+    QTest::newRow("a delete")
+        << true
+        << QStringList{QStringLiteral("file G/A/a.bin 5"), QStringLiteral("file G/B/a.bin 5"), QStringLiteral("file G/a.bin 5"),
+                       QStringLiteral("left out G/A/A") + loop, QStringLiteral("left out G/A/B") + loop,
+                       QStringLiteral("left out G/A: kept: not everything inside it can be removed"),
+                       QStringLiteral("left out G/B/A") + loop, QStringLiteral("left out G/B/B") + loop,
+                       QStringLiteral("left out G/B: kept: not everything inside it can be removed"),
+                       QStringLiteral("left out G: kept: not everything inside it can be removed")};
+}
+
+// Without the stop the walk would go on for two to the power of 32 folders.
+void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop()
+{
+    QFETCH(bool, remove);
+    LoopingConsole remote;
+    QTemporaryDir local;
+    LocalDisk disk;
+    TransferPlanner planner(remote, disk);
+    const RemoteSelection selected{QStringLiteral("/F"), QStringLiteral("G"), true};
+    const TransferPlan plan = remove ? planner.removal({selected}) : planner.download({selected}, local.path());
+    QTEST(described(plan), "plan");
+    QCOMPARE(remote.listings, 7);
 }
 
 void TestTransferPlan::upload()
@@ -408,6 +497,11 @@ void TestTransferPlan::removalGoesDeepestFirst_data()
     QTest::newRow("a link inside")
         << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("@F/Game Tree/Latest"), QStringLiteral("F/Game Tree/./")}
         << QStringList{QStringLiteral("file Game Tree/Latest -1"), QStringLiteral("folder Game Tree")} << 1 << 1;
+    QTest::newRow("entries the listing names twice")
+        << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("F/Game Tree/a 1"), QStringLiteral("F/Game Tree/a 1"),
+                       QStringLiteral("F/Game Tree/Sub/"), QStringLiteral("F/Game Tree/Sub/")}
+        << QStringList{QStringLiteral("file Game Tree/a 1"), QStringLiteral("folder Game Tree/Sub"), QStringLiteral("folder Game Tree")}
+        << 1 << 2;
     // What cannot be seen cannot be removed: the folders around it stay, the rest goes.
     QTest::newRow("a folder inside that cannot be listed")
         << QStringList{QStringLiteral("F/Game Tree/"), QStringLiteral("F/Game Tree/a 1"), QStringLiteral("!F/Game Tree/Locked/"),
@@ -429,6 +523,33 @@ void TestTransferPlan::removalGoesDeepestFirst()
     QTEST(described(plan), "plan");
     QTEST(plan.fileCount(), "files");
     QTEST(plan.folderCount(), "folders");
+}
+
+void TestTransferPlan::removalStaysInsideTheSelection()
+{
+    ClimbingConsole remote;
+    LocalDisk disk;
+    const TransferPlan plan = TransferPlanner(remote, disk).removal({RemoteSelection{QStringLiteral("/F"), QStringLiteral("Game"), true}});
+    const QString climbs = QStringLiteral("its name would lead out of its folder");
+    QCOMPARE(described(plan), (QStringList{QStringLiteral("file Game/a.bin 1"), QStringLiteral("folder Game/Saves"),
+                                           QStringLiteral("left out Game/../../C: ") + climbs,
+                                           QStringLiteral("left out Game/..\\..\\C: ") + climbs,
+                                           QStringLiteral("left out Game/Saves/../../../C: ") + climbs,
+                                           QStringLiteral("left out Game: kept: not everything inside it can be removed")}));
+}
+
+void TestTransferPlan::uploadStaysInsideTheFolder()
+{
+    // On the PC "\\" is a letter of a name; the console's server reads it in a CWD as "/".
+    QTemporaryDir local;
+    const QString game = local.filePath(QStringLiteral("Game"));
+    writeFile(game + QStringLiteral("/..\\..\\C/xboxdash.xbe"), 5);
+    writeFile(game + QStringLiteral("/a\\b.txt"), 1);
+    DescribedConsole remote({QStringLiteral("F/")});
+    LocalDisk disk;
+    const TransferPlan plan = TransferPlanner(remote, disk).upload({game}, QStringLiteral("/F"));
+    QCOMPARE(described(plan), (QStringList{QStringLiteral("folder Game"), QStringLiteral("file Game/a\\b.txt 1"),
+                                           QStringLiteral("left out Game/..\\..\\C: its name would lead out of its folder")}));
 }
 
 void TestTransferPlan::totals()

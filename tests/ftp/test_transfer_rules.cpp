@@ -174,6 +174,9 @@ void TestTransferRules::whatIsTriedAgain_data()
     QTest::newRow("550 refused") << FtpError::ExtendedError << 550 << 1 << false;
     QTest::newRow("552 console full") << FtpError::ExtendedError << 552 << 1 << false;
     QTest::newRow("login refused") << FtpError::LoginFailure << 530 << 1 << false;
+    // The server may not have let go of the lost connection yet, or takes every other login.
+    QTest::newRow("login refused on the new login after a lost connection") << FtpError::LoginFailure << 530 << 2 << true;
+    QTest::newRow("login refused, fourth failure") << FtpError::LoginFailure << 530 << 4 << false;
     QTest::newRow("disk full on the PC") << FtpError::DiskFull << 0 << 1 << false;
     QTest::newRow("local file unreadable") << FtpError::ReadFault << 0 << 1 << false;
     QTest::newRow("cancelled") << FtpError::OperationCancelled << 0 << 1 << false;

@@ -176,6 +176,8 @@ def add_arguments(parser):
                              "with spaces and non-ASCII letters, a 0-byte file, a 3 MiB file)")
     parser.add_argument("--ftp-max-connections", type=int, default=0, metavar="N",
                         help="answer a control connection beyond N at once with 421 and close it")
+    parser.add_argument("--ftp-refuse-every-second-login", action="store_true",
+                        help="refuse the second, fourth, sixth... login with 530, accept the others")
     parser.add_argument("--ftp-refuse-extra-logins", action="store_true",
                         help="refuse a login with 530 while another session is logged in")
     parser.add_argument("--ftp-cut-once-after", type=int, default=None, metavar="BYTES",
@@ -183,6 +185,12 @@ def add_arguments(parser):
                              "control connections without a word (once per run)")
     parser.add_argument("--ftp-refuse-resume", action="store_true",
                         help="answer REST and APPE with 502 (a server that cannot resume)")
+    parser.add_argument("--ftp-ignore-rest", action="store_true",
+                        help="answer REST with 350 and then send the whole file from its start "
+                             "all the same (a server that only pretends to resume)")
+    parser.add_argument("--ftp-size-reply", default=None, metavar="TEXT",
+                        help="answer every SIZE of a file with \"213 TEXT\" whatever the file holds "
+                             "(a number that is wrong, or no number at all)")
     parser.add_argument("--ftp-rate", type=int, default=0, metavar="BYTES",
                         help="RETR and STOR move at most BYTES bytes a second, as over a slow link "
                              "(a copy of a few MiB then lasts long enough to be watched)")
@@ -548,6 +556,8 @@ class ConsoleAuthorizer(DummyAuthorizer):
             raise AuthenticationFailed("Login refused.")
         if self.options.ftp_refuse_first_login and first:
             raise AuthenticationFailed("Login refused, try again.")
+        if self.options.ftp_refuse_every_second_login and self._logins % 2 == 0:
+            raise AuthenticationFailed("Too busy, try again.")
         if self.options.ftp_refuse_extra_logins and ConsoleHandler.logged_in_sessions(handler) > 0:
             raise AuthenticationFailed("Only one session at a time.")
         super().validate_authentication(username, password, handler)
@@ -651,7 +661,16 @@ class ConsoleHandler(FTPHandler):
         if self.options.ftp_refuse_resume:
             self.respond("502 Resuming is not supported.")
             return None
+        if self.options.ftp_ignore_rest:
+            self.respond("350 Restarting at position %s." % line.strip())
+            return None
         return super().ftp_REST(line)
+
+    def ftp_SIZE(self, path):
+        if self.options.ftp_size_reply is not None and self.fs.isfile(self.fs.realpath(path)):
+            self.respond("213 %s" % self.options.ftp_size_reply)
+            return None
+        return super().ftp_SIZE(path)
 
     def ftp_APPE(self, file):
         if self.options.ftp_refuse_resume:

@@ -44,8 +44,10 @@
 //             half overwritten; a server that refuses the temporary name or the rename gets
 //             the plain STOR of the target instead.
 //  in place  MKD, RMD, DELE, RNFR and RNTO as quote commands, like CWD.
-//  resume    a download continued with REST (CURLOPT_RESUME_FROM_LARGE; libcurl asks SIZE
-//             first), an upload with SIZE and then APPE (CURLOPT_APPEND) of the rest.
+//  resume    a download continued with SIZE, then REST before the RETR (a pre-quote command;
+//             not CURLOPT_RESUME_FROM_LARGE, with which libcurl stops at the size it was told
+//             and so cannot see a server that sent the file from its start), an upload with
+//             SIZE and then APPE (CURLOPT_APPEND) of the rest.
 //  keep-alive NOOP, when the window asks for it while idle, so neither the server's idle limit
 //             nor libcurl's own (it gives up a connection idle for 118 s by default; raised
 //             here) ends the session.
@@ -126,6 +128,8 @@ struct FtpSession::Impl {
     qint64 reportedDone = -1;
     qint64 downloadNow = 0;
     qint64 downloadTotal = -1;
+    // The size of this transfer where libcurl is not told it (a resumed download); else -1.
+    qint64 expectedDownload = -1;
     bool cancelled = false;
     std::atomic<bool> aborted{false}; // abort(), from any thread
     bool resumeRefused = false;
@@ -285,7 +289,7 @@ struct FtpSession::Impl {
     {
         auto* d = static_cast<Impl*>(self);
         d->downloadNow = qint64(downloadNow);
-        d->downloadTotal = downloadTotal > 0 ? qint64(downloadTotal) : -1;
+        d->downloadTotal = downloadTotal > 0 ? qint64(downloadTotal) : d->expectedDownload;
         // A cancel makes libcurl end the transfer: aborted by callback.
         return d->reportProgress() ? 0 : 1;
     }
@@ -352,6 +356,8 @@ struct FtpSession::Impl {
         Curl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
         Curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
         Curl::easy_setopt(curl, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_PREQUOTE, static_cast<curl_slist*>(nullptr));
+        Curl::easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
         Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
         Curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
         Curl::easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
@@ -668,6 +674,7 @@ struct FtpSession::Impl {
         reportedDone = -1;
         downloadNow = 0;
         downloadTotal = -1;
+        expectedDownload = -1;
         sinceProgress.start();
         Curl::easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
@@ -923,43 +930,85 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
     QByteArray name;
     if (!d->checkCopy(remoteName, transferType, &name) || !d->ensureControl())
         return false;
-    if (there.exists() && !there.isFile())
+    // The partial file's name is the copy's own: a link there is not followed (whatever it leads
+    // to would be written), nor is anything opened that is no file.
+    if ((there.exists() && !there.isFile()) || (!inPlace && there.isSymLink()))
         return d->failLocally(FtpError::AccessDenied, QStringLiteral("something that is no file is in the way"));
+    // A resume asks the size first: a server that will not say it, or holds less than the part
+    // that is there, cannot be continued. The transfer then goes on until the server ends it,
+    // so that what it sent can be held against that size: libcurl would stop at the size
+    // itself, and a server that took the REST but sent the file from its start all the same
+    // would leave a file of the right size with the wrong bytes in it.
+    qint64 serverSize = -1;
+    if (offset > 0) {
+        const std::optional<qint64> held = d->remoteSize(name);
+        if (!held || *held < offset) {
+            d->resumeRefused = true;
+            return d->fail(FtpError::ExtendedError);
+        }
+        serverSize = *held;
+    }
     QFile partial(partialPath);
     if (!partial.open(offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
         return d->failLocally(FtpError::AccessDenied, partial.errorString());
+    // A partial file goes; a file continued in place is cut back to what it held before.
+    const auto dropThisCopy = [&] {
+        if (inPlace)
+            partial.resize(offset);
+        partial.close();
+        if (!inPlace)
+            partial.remove();
+    };
 
     // libcurl counts the bytes of this transfer; the caller, those of the whole file.
     const ProgressFn whole = [&](qint64 done, qint64 total) {
-        return progress ? progress(done + offset, total >= 0 ? total + offset : -1) : Progress::Continue;
+        const qint64 size = serverSize >= 0 ? serverSize : total >= 0 ? total + offset : -1;
+        return progress ? progress(done + offset, size) : Progress::Continue;
     };
     CURLcode result = CURLE_OK;
-    const bool ran = d->run([&] {
-        d->prepare(name.toPercentEncoding());
-        Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
-        if (offset > 0)
-            Curl::easy_setopt(d->curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-        Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
-        Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
-        d->gather.begin(&partial);
-        d->beginCopy(whole, false);
-    }, result);
+    bool ran = true;
+    const bool allThere = offset > 0 && serverSize == offset; // only the move into place is left
+    if (!allThere) {
+        ran = d->run([&] {
+            d->prepare(name.toPercentEncoding());
+            Curl::easy_setopt(d->curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
+            if (offset > 0) {
+                d->quotes = Curl::slist_append(d->quotes, "REST " + QByteArray::number(offset));
+                Curl::easy_setopt(d->curl, CURLOPT_PREQUOTE, d->quotes);
+                Curl::easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            }
+            Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
+            Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+            d->gather.begin(&partial);
+            d->beginCopy(whole, false);
+            if (offset > 0)
+                d->expectedDownload = serverSize - offset;
+        }, result);
+    }
     const quint32 error = !ran ? d->lastError : result == CURLE_OK ? FtpError::None : d->errorFor(result);
     const bool lost = RetryPolicy::connectionLost(error, d->lastReply.code);
     // What arrived before a lost connection is kept whole for the next try.
-    if ((error == FtpError::None || lost) && !d->gather.flush()) {
+    if ((error == FtpError::None || lost) && !allThere && !d->gather.flush()) {
         d->noteGatherFailure();
         partial.close();
         if (!inPlace)
             partial.remove();
         return d->fail(d->localError);
     }
+    // More than the server holds cannot be the file: what came with this try is not kept.
+    if (lost && serverSize >= 0 && partial.size() > serverSize)
+        partial.resize(offset);
     if (error != FtpError::None) {
-        d->resumeRefused = offset > 0 && (result == CURLE_FTP_COULDNT_USE_REST || result == CURLE_BAD_DOWNLOAD_RESUME);
-        partial.close();
-        if (!lost && !inPlace)
-            partial.remove();
+        d->resumeRefused = offset > 0 && result == CURLE_QUOTE_ERROR; // REST refused
+        if (!lost)
+            dropThisCopy();
         return d->fail(d->resumeRefused ? FtpError::ExtendedError : error);
+    }
+    if (offset > 0 && partial.size() != serverSize) {
+        // The server did not go on from where it was asked to.
+        dropThisCopy();
+        d->resumeRefused = true;
+        return d->fail(FtpError::ExtendedError);
     }
     // Whole: it replaces a file that is there only once it is on the disk.
     const bool replacing = !inPlace && QFileInfo::exists(localPath);
@@ -1035,6 +1084,14 @@ bool FtpSession::FtpPutFileResumable(const QString& localPath, const QString& re
         if (!RetryPolicy::connectionLost(error, d->lastReply.code))
             d->removeQuietly(temporary, error);
         return d->fail(error);
+    }
+    // What was appended lands where the server said its part ended; a server whose SIZE said
+    // less than it held now holds more than the file, which must not take the target's place.
+    if (offset > 0 && d->remoteSize(target) != std::optional<qint64>(source.size())) {
+        if (!temporary.isEmpty())
+            d->removeQuietly(temporary, FtpError::ExtendedError);
+        d->resumeRefused = true;
+        return d->fail(FtpError::ExtendedError);
     }
     if (temporary.isEmpty() || d->renameOver(temporary, name))
         return d->succeed();

@@ -106,7 +106,9 @@ public:
     //
     // FtpGetFileResumable: the remote name into `partialPath`, moved over `localPath` once whole
     // (synced to the disk first when it replaces a file). With `resume`, a partial file that is
-    // there is continued: REST from its size (binary copies only; an ASCII copy starts over).
+    // there is continued: REST from its size (binary copies only; an ASCII copy starts over),
+    // after a SIZE; what the server then sends must make up exactly the size it gave, or the
+    // copy fails as a resume refused and the part that was there stays as it was.
     // When the connection is lost the partial file stays for the next try; on any other
     // failure and on a cancel it goes. A `partialPath` equal to `localPath` continues that file
     // in place (the user chose Resume on a shorter file of that name).
@@ -114,7 +116,9 @@ public:
     // FtpPutFileResumable: the local file to `temporaryName` in the current directory, renamed
     // over the remote name once whole (a server that cannot rename gets the remote name itself);
     // with an empty `temporaryName` straight to the remote name. With `resume`, what the server
-    // holds under that name is continued: SIZE, then APPE from there (binary only). When the
+    // holds under that name is continued: SIZE, then APPE from there (binary only), and a SIZE
+    // after it must give the file's size, or the copy fails as a resume refused (its temporary
+    // file removed) instead of being put in place. When the
     // connection is lost the temporary file stays on the console for the next try; on any other
     // failure it is removed (DELE) where the server allows.
     //

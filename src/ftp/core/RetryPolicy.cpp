@@ -18,7 +18,12 @@ bool RetryPolicy::connectionLost(quint32 error, int responseCode)
 
 bool RetryPolicy::tryAgain(quint32 error, int responseCode, int failures)
 {
-    return failures >= 1 && failures <= kRetries && connectionLost(error, responseCode);
+    if (failures < 1 || failures > kRetries)
+        return false;
+    // A second failure in a row is a try on a new login after a lost connection: a refused
+    // login then says that the server has not let go of the lost one yet, or takes only every
+    // other login, not that the user's name and password no longer do.
+    return connectionLost(error, responseCode) || (error == FtpError::LoginFailure && failures >= 2);
 }
 
 int RetryPolicy::waitMs(int retry)

@@ -6,7 +6,8 @@
 // dropped, the server went silent or closed the session), never when the server refused the
 // file or the PC's side failed, which trying again would only repeat. Such a file is tried up
 // to three more times, each after a short wait that grows, on a new login, from where the last
-// try stopped; then it counts as failed.
+// try stopped; then it counts as failed. A refused new login counts as the connection still
+// lost: the same name and password logged in a moment ago.
 class RetryPolicy {
 public:
     static constexpr int kRetries = 3;

@@ -47,6 +47,10 @@ QList<TreeNode> ServerPaths::childNodes(const QString& path, const QStringList& 
     const bool parentAsIs = shownParent == path;
     for (qsizetype i = 0; i < count; ++i) {
         const QString& name = names.at(i);
+        // A name holding "/" is a path, not an entry of this folder: as a node below it, its key
+        // would read as a folder elsewhere ("../../C"), which a delete of the node would empty.
+        if (name.contains(QLatin1Char('/')))
+            continue;
         QString key;
         key.reserve(path.size() + 1 + name.size());
         key.append(path).append(QLatin1Char('/')).append(name);

@@ -45,7 +45,8 @@ public:
     };
     static FileNode fileOf(const QString& nodePath);
 
-    // The children of the node `path` for the entries of its listing, in the listing's order:
+    // The children of the node `path` for the entries of its listing, in the listing's order
+    // (but for a name holding "/", which names a path and is no entry of the folder):
     // key `path` + "/" + name, image "closed" for a folder (read-only or not: read-only only
     // means the server refuses copies into it), "leaf" for anything else. `links` gains the
     // keys of symbolic links whose listing does not say where they lead, which a double-click

@@ -6,6 +6,7 @@
 #include "ftp/core/TransferTexts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -53,6 +54,7 @@ struct TransferJob::FileState {
     QString partialPath;      // a download's
     QString temporaryName;    // an upload's, the same for every try
     qint64 startedAt = 0;     // bytes there before this try (a resumed file)
+    bool partLeft = false;    // the last try was lost and left its part for the next one
 };
 
 TransferJob::TransferJob(Setup setup, QObject* parent)
@@ -342,6 +344,8 @@ void TransferJob::fileDone(int slot, int file, bool ok, quint32 error, int respo
     FileState& state = m_states[size_t(file)];
     const TransferItem& item = *m_files[size_t(file)];
     const bool wasRetrying = state.failures > 0;
+    // A lost try keeps what it copied (FtpSession); any other end of a try removes it.
+    state.partLeft = !ok && RetryPolicy::connectionLost(error, responseCode);
     if (ok) {
         if (wasRetrying)
             Q_EMIT retrying(0, RetryPolicy::kRetries);
@@ -359,6 +363,7 @@ void TransferJob::fileDone(int slot, int file, bool ok, quint32 error, int respo
         return;
     }
     if (m_cancelled) {
+        dropPartLeft(file, false);
         endFile(slot);
         return;
     }
@@ -374,6 +379,7 @@ void TransferJob::fileDone(int slot, int file, bool ok, quint32 error, int respo
             if (waiting.skipRequested) {
                 ++m_skipped;
                 m_meter.fileDropped(m_files[size_t(file)]->size);
+                dropPartLeft(file, false);
                 endFile(slot);
                 return;
             }
@@ -423,6 +429,7 @@ void TransferJob::fileDone(int slot, int file, bool ok, quint32 error, int respo
     ++m_failed;
     m_errors.append({item.shownPath, reason});
     m_meter.fileDropped(item.size);
+    dropPartLeft(file, true);
     if (error == FtpError::DiskFull)
         m_diskFull = true;
     const bool lost = RetryPolicy::connectionLost(error, responseCode) || error == FtpError::LoginFailure;
@@ -476,6 +483,7 @@ void TransferJob::skipCurrent()
         s.retry = nullptr;
         ++m_skipped;
         m_meter.fileDropped(m_files[size_t(s.file)]->size);
+        dropPartLeft(s.file, false);
         endFile(m_shownSlot);
         return;
     }
@@ -495,12 +503,45 @@ void TransferJob::cancel()
             s.retry->stop();
             s.retry->deleteLater();
             s.retry = nullptr;
+            dropPartLeft(s.file, false);
             endFile(c);
         } else {
             *s.stop = true;
         }
     }
     pump();
+}
+
+void TransferJob::dropPartLeft(int file, bool keepDownload)
+{
+    FileState& state = m_states[size_t(file)];
+    if (!state.partLeft)
+        return;
+    state.partLeft = false;
+    const TransferItem& item = *m_files[size_t(file)];
+    if (m_setup.remove)
+        return;
+    if (m_plan.direction == TransferDirection::ToPc) {
+        // A file continued in place is the user's own and stays.
+        if (!keepDownload && state.partialPath != item.localPath)
+            QFile::remove(state.partialPath);
+        return;
+    }
+    if (state.temporaryName.isEmpty())
+        return; // the target itself was continued: what it holds now is the console's file
+    // On the window's connection, which stays for the window (the file's own may be gone); the
+    // job ends once it is done.
+    TransferItem temporary = item;
+    temporary.remoteName = state.temporaryName;
+    TransferConnection* link = &m_setup.own->connection();
+    ++m_removing;
+    m_setup.own->post([link, temporary] { link->remove(temporary); },
+                      [self = QPointer<TransferJob>(this)] {
+                          if (!self)
+                              return;
+                          --self->m_removing;
+                          self->finishIfDone();
+                      });
 }
 
 void TransferJob::updateFigures()
@@ -534,7 +575,7 @@ void TransferJob::finishIfDone()
     if (m_finished || !m_started || m_inPump)
         return;
     const bool anyBusy = std::any_of(m_slots.cbegin(), m_slots.cend(), [](const auto& slot) { return slot->file >= 0; });
-    if (!m_foldersDone || anyBusy)
+    if (!m_foldersDone || anyBusy || m_removing > 0)
         return;
     if (!m_cancelled && !m_diskFull && !m_scheduler->done() && !m_scheduler->stranded())
         return; // files wait for a connection that is still logging in

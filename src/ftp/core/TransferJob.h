@@ -28,7 +28,8 @@ class TransferQuestions;
 // same way on the window's connection alone, in the plan's order (deepest first).
 //
 // Cancel stops every copy under way (each cleans up its own file: a partial download is
-// removed, an upload's temporary file deleted) and starts no other; Skip does the same to the
+// removed, an upload's temporary file deleted, also one that waits to be tried again) and
+// starts no other; Skip does the same to the
 // file the display names and goes on. The figures for the display (TransferMeter) are brought
 // up to date ten times a second. A connection that waits meanwhile (for the user's answer, for
 // a file while the others copy the last ones) sends a NOOP now and then.
@@ -90,6 +91,10 @@ private:
     void fileDone(int slot, int file, bool ok, quint32 error, int responseCode, const QString& reason, bool resumeRefused);
     void endFile(int slot);
     void loseSlot(int slot);
+    // What the file's last, lost try left for the next one, when no next one comes: the
+    // partial download (unless `keepDownload`: it is named after the file, for a Resume in a
+    // later job) or the upload's temporary file on the console.
+    void dropPartLeft(int file, bool keepDownload);
     void updateFigures();
     void keepIdleConnectionsAlive();
     void finishIfDone();
@@ -118,6 +123,7 @@ private:
     int m_skipped = 0;
     int m_failed = 0;
     int m_mostAtOnce = 0;
+    int m_removing = 0; // temporary files of uploads being removed; the job ends after them
     int m_shownSlot = -1; // the slot whose file the display names
     bool m_started = false;
     bool m_cancelled = false;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -23,6 +25,27 @@ QString joinLocal(const QString& folder, const QString& name)
 bool isDotEntry(const QString& name)
 {
     return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+const QString kLeadsOut = QStringLiteral("its name would lead out of its folder");
+const QString kLoop = QStringLiteral("it lists the same as the two folders above it, as if the Xbox went round in a loop");
+
+// A listing as one value, to hold it against the folders above.
+QStringList signatureOf(const std::vector<RemoteEntry>& entries)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(entries.size()));
+    for (const RemoteEntry& entry : entries)
+        lines.append(QStringLiteral("%1 %2%3 %4").arg(entry.folder).arg(entry.link).arg(entry.size).arg(entry.name));
+    return lines;
+}
+
+// A name that is no entry of one folder on the console: with a "/" in it, or for a folder
+// (whose path a CWD takes, and the console's server reads "\\" there as "/") a "\\", it
+// names a path, and "../../C" one outside what the user selected.
+bool leadsOut(const QString& name, bool folder)
+{
+    return name.contains(QLatin1Char('/')) || (folder && name.contains(QLatin1Char('\\')));
 }
 
 // The console's entry a local file of this name goes to: one of exactly that name, else one
@@ -84,6 +107,20 @@ LocalEntry LocalDisk::entry(const QString& path)
     if (!info.exists() && !info.isSymLink())
         return LocalEntry{info.fileName(), LocalEntry::Type::Missing, -1};
     return entryOf(info);
+}
+
+TransferPlanner::Walked::Walked(TransferPlanner& planner, const std::vector<RemoteEntry>& entries)
+    : m_above(planner.m_above)
+{
+    const QStringList signature = signatureOf(entries);
+    const qsizetype depth = m_above.size();
+    m_loops = depth >= 2 && m_above[depth - 1] == signature && m_above[depth - 2] == signature;
+    m_above.append(signature);
+}
+
+TransferPlanner::Walked::~Walked()
+{
+    m_above.removeLast();
 }
 
 TransferPlanner::TransferPlanner(RemoteFolders& remote, LocalFolders& local)
@@ -176,8 +213,26 @@ void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFo
         plan.errors.append({shownFolder, QStringLiteral("the folder cannot be listed: %1").arg(why)});
         return;
     }
-    for (const RemoteEntry& entry : entries)
+    const Walked walked(*this, entries);
+    if (walked.loops()) {
+        plan.items.pop_back(); // the folder itself, which came just before
+        plan.errors.append({shownFolder, kLoop});
+        return;
+    }
+    // A listing that names an entry twice names one entry: copied twice at once, it would be
+    // written twice over on the PC. Two names that land under one name there cannot both land.
+    QHash<QString, QString> landed; // the name on the PC: the server's name
+    for (const RemoteEntry& entry : entries) {
+        const QString shownName = FtpNames::shownName(FtpNames::toWire(entry.name));
+        if (const auto taken = landed.constFind(shownName); taken != landed.cend()) {
+            if (*taken != entry.name)
+                plan.errors.append({joinShown(shownFolder, shownName),
+                                    QStringLiteral("another entry of its folder lands under that name on the PC")});
+            continue;
+        }
+        landed.insert(shownName, entry.name);
         downloadEntry(plan, remoteFolder, entry, localFolder, shownFolder, depth);
+    }
 }
 
 TransferPlan TransferPlanner::upload(const QStringList& localPaths, const QString& remoteFolder)
@@ -219,6 +274,10 @@ void TransferPlanner::uploadEntry(TransferPlan& plan, const QString& localPath, 
     }
     if (FtpNames::isUnsafe(FtpNames::toWire(entry.name))) {
         plan.errors.append({shownPath, kControlBytes});
+        return;
+    }
+    if (leadsOut(entry.name, entry.type == LocalEntry::Type::Folder)) {
+        plan.errors.append({shownPath, kLeadsOut});
         return;
     }
     const RemoteEntry* target = remoteMatch(remoteEntries, entry.name);
@@ -291,6 +350,10 @@ bool TransferPlanner::removeEntry(TransferPlan& plan, const QString& folder, con
         plan.errors.append({shownPath, kControlBytes});
         return false;
     }
+    if (leadsOut(entry.name, entry.folder && !entry.link)) {
+        plan.errors.append({shownPath, kLeadsOut});
+        return false;
+    }
     TransferItem item;
     item.remoteFolder = folder;
     item.remoteName = entry.name;
@@ -312,9 +375,19 @@ bool TransferPlanner::removeEntry(TransferPlan& plan, const QString& folder, con
         plan.errors.append({shownPath, QStringLiteral("the folder cannot be listed: %1").arg(why)});
         return false;
     }
+    const Walked walked(*this, entries);
+    if (walked.loops()) {
+        plan.errors.append({shownPath, kLoop});
+        return false;
+    }
     bool whole = true;
-    for (const RemoteEntry& child : entries)
-        whole = removeEntry(plan, item.remotePath(), child, shownPath, depth + 1) && whole;
+    QSet<QString> named; // a listing that names an entry twice: removed once
+    for (const RemoteEntry& child : entries) {
+        if (!named.contains(child.name)) {
+            named.insert(child.name);
+            whole = removeEntry(plan, item.remotePath(), child, shownPath, depth + 1) && whole;
+        }
+    }
     if (!whole) {
         plan.errors.append({shownPath, QStringLiteral("kept: not everything inside it can be removed")});
         return false;

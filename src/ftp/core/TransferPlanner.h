@@ -13,10 +13,12 @@
 // files and folders to remove. Folders are walked down to their last file through the two
 // readers below, so the planner needs neither a network nor a disk of its own in a test.
 //
-// Promises: every target lies inside the folder the job copies into (a name that would climb
-// out or name a folder of its own is left out); no link is followed, so a link that leads back
+// Promises: every target lies inside the folder the job copies into, and everything a delete
+// removes inside what was selected (a name that would climb out or name a folder of its own is
+// left out, whatever a listing says); no link is followed, so a link that leads back
 // up cannot make a job endless; "." and ".." are never walked; a folder's entries come after
-// the folder itself in a copy and before it in a delete.
+// the folder itself in a copy and before it in a delete; a console that goes round in a loop
+// (a folder listing the same as the two above it) is not walked further.
 
 // One entry of a folder of the console as the planner reads it.
 struct RemoteEntry {
@@ -101,6 +103,22 @@ private:
     bool removeEntry(TransferPlan& plan, const QString& folder, const RemoteEntry& entry,
                      const QString& shownFolder, int depth);
 
+    // A console folder being walked, for as long as its entries are: a folder that lists the
+    // same as the two above it is where the server goes round in a loop (it stays where it is
+    // on a change into the folder, or each folder holds itself), which would make every folder
+    // below it one more copy of it, 32 deep and as wide as each holds folders.
+    class Walked {
+    public:
+        Walked(TransferPlanner& planner, const std::vector<RemoteEntry>& entries);
+        ~Walked();
+        bool loops() const { return m_loops; }
+
+    private:
+        QList<QStringList>& m_above;
+        bool m_loops = false;
+    };
+
     RemoteFolders& m_remote;
     LocalFolders& m_local;
+    QList<QStringList> m_above; // the listings of the console folders being walked, outermost first
 };
