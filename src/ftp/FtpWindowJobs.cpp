@@ -97,6 +97,11 @@ bool FtpWindow::runJob(const QString& caption, const std::function<TransferPlan(
     m_cancelWait = nullptr;
     tick.stop();
     disconnect(cancelReading);
+    // A Cancel that came after the reading had ended (and cleared the session) marked the session
+    // again; what this operation does next (the refresh of the panes) must not be cancelled by
+    // it. Work on the connection runs in order, so this comes before anything handed over later.
+    if (reading->stop)
+        InternetHandle->post([link] { link->session().clearAbort(); }, {});
     if (!read || reading->stop || m_closeWhenIdle)
         return false;
     if (!plan->failure.isEmpty()) {
