@@ -71,6 +71,8 @@ private slots:
     void serverThatCannotResume();
     void serverThatMisleadsAResume_data();
     void serverThatMisleadsAResume();
+    void freshDownloadHeldToTheListedSize_data();
+    void freshDownloadHeldToTheListedSize();
     void sizesInListings_data();
     void sizesInListings();
     void abortEndsACallFromAnotherThread();
@@ -359,6 +361,45 @@ void TestFtpSessionManage::serverThatMisleadsAResume()
         QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
     }
     QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("medium.bin")});
+}
+
+void TestFtpSessionManage::freshDownloadHeldToTheListedSize_data()
+{
+    QTest::addColumn<qint64>("listed"); // -1: the listing gave no size
+    QTest::addColumn<bool>("copied");
+    const qint64 size = kMiB + 13;
+    QTest::newRow("the size listed") << size << true;
+    QTest::newRow("no size listed: SIZE asked") << qint64(-1) << true;
+    QTest::newRow("listed shorter: changed since") << size - 1 << false;
+    QTest::newRow("listed longer: cut short") << size + 1000 << false;
+    QTest::newRow("listed empty") << qint64(0) << false;
+}
+
+// A copy of a job asks no SIZE when the listing gave the file's size: the data must then make
+// up exactly that size, or the copy fails with nothing of it left on the PC.
+void TestFtpSessionManage::freshDownloadHeldToTheListedSize()
+{
+    QFETCH(qint64, listed);
+    QFETCH(bool, copied);
+    Rig rig;
+    QVERIFY(rig.start());
+    rig.console.clearCommands();
+    const QString target = rig.local(QStringLiteral("medium.bin"));
+    const QString partial = rig.local(QStringLiteral(".medium.bin.part"));
+    const bool ok = rig.session.FtpGetFileResumable(QStringLiteral("medium.bin"), target, partial, false,
+                                                    FtpSession::TransferBinary, {}, listed);
+    QCOMPARE(ok, copied);
+    QCOMPARE(rig.sent({QStringLiteral("SIZE")}).isEmpty(), listed >= 0);
+    QCOMPARE(rig.sent({QStringLiteral("RETR")}), QStringList{QStringLiteral("RETR medium.bin")});
+    if (copied) {
+        QCOMPARE(readFile(target), rig.console.contents(QStringLiteral("E/Data/medium.bin")));
+    } else {
+        QCOMPARE(rig.session.lastError(), FtpError::ExtendedError);
+        QVERIFY(!rig.session.resumeRefused());
+        QVERIFY2(rig.session.lastLocalProblem().contains(QStringLiteral("changed or was cut short")),
+                 qPrintable(rig.session.lastLocalProblem()));
+    }
+    QCOMPARE(QDir(rig.pc.path()).entryList(QDir::Files | QDir::Hidden), copied ? QStringList{QStringLiteral("medium.bin")} : QStringList());
 }
 
 void TestFtpSessionManage::sizesInListings_data()

@@ -917,7 +917,7 @@ bool FtpSession::FtpRenameFile(const QString& from, const QString& to)
 }
 
 bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& localPath, const QString& partialPath,
-                                     bool resume, int transferType, const ProgressFn& progress)
+                                     bool resume, int transferType, const ProgressFn& progress, qint64 listedSize)
 {
     d->resumeRefused = false;
     const bool inPlace = partialPath == localPath;
@@ -948,6 +948,10 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
         }
         serverSize = *held;
     }
+    // A fresh binary copy of a file whose size the listing gave asks no SIZE: it reads to the
+    // server's end and is held against the listed size instead. (An ASCII copy's size differs
+    // from the server's by its line ends, and libcurl asks no SIZE for one anyway.)
+    const bool fromListing = offset == 0 && listedSize >= 0 && !ascii;
     QFile partial(partialPath);
     if (!partial.open(offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
         return d->failLocally(FtpError::AccessDenied, partial.errorString());
@@ -976,6 +980,8 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
                 d->quotes = Curl::slist_append(d->quotes, "REST " + QByteArray::number(offset));
                 Curl::easy_setopt(d->curl, CURLOPT_PREQUOTE, d->quotes);
                 Curl::easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            } else if (fromListing) {
+                Curl::easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
             }
             Curl::easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Impl::onDownloadData);
             Curl::easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
@@ -983,6 +989,8 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
             d->beginCopy(whole, false);
             if (offset > 0)
                 d->expectedDownload = serverSize - offset;
+            else if (fromListing)
+                d->expectedDownload = listedSize;
         }, result);
     }
     const quint32 error = !ran ? d->lastError : result == CURLE_OK ? FtpError::None : d->errorFor(result);
@@ -1009,6 +1017,13 @@ bool FtpSession::FtpGetFileResumable(const QString& remoteName, const QString& l
         dropThisCopy();
         d->resumeRefused = true;
         return d->fail(FtpError::ExtendedError);
+    }
+    if (fromListing && partial.size() != listedSize) {
+        const qint64 sent = partial.size();
+        dropThisCopy();
+        return d->failLocally(FtpError::ExtendedError, QStringLiteral("the Xbox sent %1 bytes of the %2 it listed: the file changed or was cut short")
+                                                           .arg(sent)
+                                                           .arg(listedSize));
     }
     // Whole: it replaces a file that is there only once it is on the disk.
     const bool replacing = !inPlace && QFileInfo::exists(localPath);

@@ -122,11 +122,16 @@ public:
     // connection is lost the temporary file stays on the console for the next try; on any other
     // failure it is removed (DELE) where the server allows.
     //
+    // A `listedSize` (the size the folder's listing gave, -1 when it gave none) spares a fresh
+    // binary download its SIZE request, one round trip of each file of a job: the copy must
+    // then come to that size, or it fails (the file changed on the server since it was listed,
+    // or the server cut it short) and nothing of it stays.
+    //
     // Their progress counts the bytes there before the copy and the whole size.
     // resumeRefused() then says whether the copy failed because the server would not let it go
     // on where it stopped (REST, SIZE or APPE refused, or the server holds more than the file).
     bool FtpGetFileResumable(const QString& remoteName, const QString& localPath, const QString& partialPath,
-                             bool resume, int transferType, const ProgressFn& progress = {});
+                             bool resume, int transferType, const ProgressFn& progress = {}, qint64 listedSize = -1);
     bool FtpPutFileResumable(const QString& localPath, const QString& remoteName, const QString& temporaryName,
                              bool resume, int transferType, const ProgressFn& progress = {});
     bool resumeRefused() const;

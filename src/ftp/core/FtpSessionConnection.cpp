@@ -47,7 +47,7 @@ bool FtpSessionConnection::download(const Download& request, const Progress& pro
     const TransferItem& item = *request.item;
     return changeTo(item.remoteFolder)
         && m_session.FtpGetFileResumable(item.remoteName, item.localPath, request.partialPath, request.resume,
-                                         request.transferType, followed(progress));
+                                         request.transferType, followed(progress), item.size);
 }
 
 bool FtpSessionConnection::upload(const Upload& request, const Progress& progress)
