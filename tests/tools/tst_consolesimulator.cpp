@@ -332,14 +332,19 @@ void TestConsoleSimulator::stalledPageStopsHalfway() {
 }
 
 void TestConsoleSimulator::rebootRefusesConnectionsThenServesAgain() {
-  // Three seconds down: each request here sets up a network manager of its own, which under
+  // Six seconds down: each request here sets up a network manager of its own, which under
   // the sanitizers can take most of a second, and a shorter outage fell between two of them.
-  ConsoleSimulator sim(ConsoleSimulator::unusedAddress(), withFreePort({"--reboot-seconds", "3"}));
+  // On a machine busy with a build and a benchmark beside the suite, a three-second outage was
+  // once not seen by five seconds of requests (each was answered): the outage begins only
+  // once the simulator's server loop has stopped, and the requests came slowly. Six seconds
+  // down, and ten for the requests to see it.
+  ConsoleSimulator sim(ConsoleSimulator::unusedAddress(), withFreePort({"--reboot-seconds", "6"}));
   QVERIFY(sim.start());
   QCOMPARE(get(sim.url(QStringLiteral("/reboot.html"))).status, 200);
   const QString status = sim.url(QStringLiteral("/status.html"));
   QTRY_COMPARE_WITH_TIMEOUT(int(get(status).error), int(QNetworkReply::ConnectionRefusedError),
-                            5000);
+                            10000);
+  // Up again once the outage is over.
   QTRY_COMPARE_WITH_TIMEOUT(get(status).status, 200, 15000);
 }
 
