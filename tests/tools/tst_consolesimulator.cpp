@@ -334,10 +334,9 @@ void TestConsoleSimulator::stalledPageStopsHalfway() {
 void TestConsoleSimulator::rebootRefusesConnectionsThenServesAgain() {
   // Six seconds down: each request here sets up a network manager of its own, which under
   // the sanitizers can take most of a second, and a shorter outage fell between two of them.
-  // On a machine busy with a build and a benchmark beside the suite, a three-second outage was
-  // once not seen by five seconds of requests (each was answered): the outage begins only
-  // once the simulator's server loop has stopped, and the requests came slowly. Six seconds
-  // down, and ten for the requests to see it.
+  // In two runs of the whole suite (one under the sanitizers) every request of the first
+  // seconds was answered, as if the outage came late or not at all; alone the test passes.
+  // The requests may take ten seconds to see the outage now.
   ConsoleSimulator sim(ConsoleSimulator::unusedAddress(), withFreePort({"--reboot-seconds", "6"}));
   QVERIFY(sim.start());
   QCOMPARE(get(sim.url(QStringLiteral("/reboot.html"))).status, 200);
