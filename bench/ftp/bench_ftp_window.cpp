@@ -27,11 +27,11 @@
 // the caller compares the two trees). Any question the job asks (every target is
 // new), any file it lists as failed and any message box is a failure.
 
+#include "faults/ProcessFigures.h"
 #include "ftp/FtpWindow.h"
 #include "ftp/RemoteTree.h"
 #include "ftp/TransferDialogs.h"
 #include "platform/core/AppPaths.h"
-#include "platform/core/RegularFile.h"
 #include "platform/FileList.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBoxes.h"
@@ -51,7 +51,6 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -107,53 +106,10 @@ private:
     }
 };
 
-// This process's resident memory in KiB as the kernel counts it: now, and the most since the
-// start or the last resetResidentPeak().
-struct Resident {
-    long now = 0;
-    long peak = 0;
-};
-
-Resident resident()
-{
-    Resident figures;
-    const std::optional<QByteArray> status = RegularFile::read(QStringLiteral("/proc/self/status"), 1 << 16);
-    if (!status)
-        return figures;
-    const auto kib = [](const QByteArray& line) { return line.mid(6).trimmed().split(' ').value(0).toLong(); };
-    for (const QByteArray& line : status->split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            figures.now = kib(line);
-        else if (line.startsWith("VmHWM:"))
-            figures.peak = kib(line);
-    }
-    return figures;
-}
-
-// Starts the kernel's peak count (VmHWM) afresh from what is resident now.
-bool resetResidentPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-int socketCount()
-{
-    int sockets = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[64] = {};
-        const QByteArray path = QFile::encodeName(fds.filePath(name));
-        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && qstrncmp(target, "socket:", 7) == 0)
-            ++sockets;
-    }
-    return sockets;
-}
-
 struct FolderCopy {
     qint64 ns = 0;
-    long before = 0;
-    long peak = 0;
+    qint64 before = 0;
+    qint64 peak = 0;
     int socketsBefore = 0;
     int socketsPeak = 0;
     bool pressed = false;
@@ -171,16 +127,18 @@ FolderCopy timeFolderCopy(FtpWindow& window, const std::function<bool()>& press)
     bool returned = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&copy] {
-        copy.peak = std::max(copy.peak, resident().now);
-        copy.socketsPeak = std::max(copy.socketsPeak, socketCount());
+        const ProcessFigures now = ProcessFigures::now();
+        copy.peak = std::max(copy.peak, now.residentKiB);
+        copy.socketsPeak = std::max(copy.socketsPeak, now.sockets);
     });
     const auto idle = [&window] { return window.PUT_FOLDER->isEnabled(); };
     QTimer::singleShot(0, &window, [&] {
-        copy.before = resident().now;
-        copy.socketsBefore = socketCount();
+        const ProcessFigures before = ProcessFigures::now();
+        copy.before = before.residentKiB;
+        copy.socketsBefore = before.sockets;
         copy.peak = copy.before;
         copy.socketsPeak = copy.socketsBefore;
-        if (!resetResidentPeak())
+        if (!ProcessFigures::resetPeak())
             QTextStream(stderr) << "cannot start the peak resident size afresh; sampling it alone\n";
         sampler.start(20);
         clock.start();
@@ -193,9 +151,9 @@ FolderCopy timeFolderCopy(FtpWindow& window, const std::function<bool()>& press)
     if (!copy.ns)
         copy.ns = clock.nsecsElapsed();
     sampler.stop();
-    const Resident end = resident();
-    copy.peak = std::max({copy.peak, end.now, end.peak});
-    copy.socketsPeak = std::max(copy.socketsPeak, socketCount());
+    const ProcessFigures end = ProcessFigures::now();
+    copy.peak = std::max({copy.peak, end.residentKiB, end.peakResidentKiB});
+    copy.socketsPeak = std::max(copy.socketsPeak, end.sockets);
     return copy;
 }
 
