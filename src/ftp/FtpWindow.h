@@ -4,6 +4,7 @@
 #include "ftp/core/FtpSession.h"
 #include "ftp/core/ServerPaths.h"
 #include "ftp/core/TransferConnection.h"
+#include "ftp/core/TransferJob.h"
 #include "ftp/core/TransferPlan.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ struct FtpFindData;
 class FtpSessionConnection;
 class QMimeData;
 struct RemoteSelection;
-class TransferJob;
+class JobProgress;
 class TransferPlanner;
 class ImageList;
 class PictureBox;
@@ -206,14 +207,19 @@ private:
 
     // Jobs (FtpWindowJobs.cpp): the tree's nodes to the PC's folder, the PC's files and folders
     // into a folder node, a delete of nodes. The plan is made on the connection's thread (the
-    // folders read there), then the job runs with its progress display; what failed is listed
-    // at the end, and the panes that changed are read anew.
+    // folders read there), then the job runs with its progress display; a copy to the PC starts
+    // copying what was found while the rest is read. What failed is listed at the end, and the
+    // panes that changed are read anew.
     void downloadJob(const QStringList& keys, const QString& localFolder);
     void uploadJob(const QStringList& localPaths, const QString& folderKey);
     void deleteJob(const QStringList& keys);
     // `confirm` sees the plan before anything is done, and may stop the job.
     bool runJob(const QString& caption, const std::function<TransferPlan(TransferPlanner&)>& plan, bool remove,
                 const std::function<bool(const TransferPlan&)>& confirm = {});
+    bool runDownloadWhileReading(const QString& caption, const std::function<TransferPlan(TransferPlanner&)>& plan);
+    TransferJob::Setup jobSetup(bool remove);
+    // Runs the job to its end with the display, then lists what it left out.
+    void runToTheEnd(TransferJob& job, JobProgress& display);
     std::vector<RemoteSelection> selectionOf(const QStringList& keys, QList<JobError>* leftOut) const;
     // Reads the folder node anew and merges its listing into the tree, keeping what is open.
     void refreshNode(const QString& key);

@@ -41,6 +41,22 @@ QString withoutTrailingSlash(QString folder)
 
 } // namespace
 
+TransferJob::Setup FtpWindow::jobSetup(bool remove)
+{
+    TransferJob::Setup setup;
+    setup.own = InternetHandle.get();
+    setup.transferType = TransferType;
+    setup.questions = &transferQuestions();
+    setup.remove = remove;
+    setup.keepAliveMs = kKeepAliveMs;
+    if (!remove) {
+        // Each extra connection logs in as the window did; the password goes with its login.
+        const FtpSessionConnection::Login login{ServerAddress, serverPort(), UserName, Password};
+        setup.newConnection = [login] { return std::make_unique<FtpSessionConnection>(login); };
+    }
+    return setup;
+}
+
 std::vector<RemoteSelection> FtpWindow::selectionOf(const QStringList& keys, QList<JobError>* leftOut) const
 {
     std::vector<RemoteSelection> selection;
@@ -111,22 +127,65 @@ bool FtpWindow::runJob(const QString& caption, const std::function<TransferPlan(
     if (confirm && !confirm(*plan))
         return false;
 
-    // The job itself.
-    TransferJob::Setup setup;
+    TransferJob::Setup setup = jobSetup(remove);
     setup.plan = *plan;
-    setup.own = InternetHandle.get();
-    setup.transferType = TransferType;
-    setup.questions = &transferQuestions();
-    setup.remove = remove;
-    setup.keepAliveMs = kKeepAliveMs;
-    if (!remove) {
-        // Each extra connection logs in as the window did; the password goes with its login.
-        const FtpSessionConnection::Login login{ServerAddress, serverPort(), UserName, Password};
-        setup.newConnection = [login] { return std::make_unique<FtpSessionConnection>(login); };
-    }
     display.setCaption(remove ? TransferTexts::deleteCaption(plan->fileCount(), plan->folderCount())
                               : TransferTexts::copyCaption(plan->direction, plan->fileCount(), plan->folderCount()));
     TransferJob job(std::move(setup));
+    runToTheEnd(job, display);
+    return true;
+}
+
+bool FtpWindow::runDownloadWhileReading(const QString& caption, const std::function<TransferPlan(TransferPlanner&)>& makePlan)
+{
+    if (!Connected || !connectionUp()) {
+        messages().inform(QStringLiteral("Not Connected!"));
+        return false;
+    }
+    JobProgress display(caption, this);
+    auto reading = std::make_shared<SessionFolders::Status>();
+    FtpSessionConnection* link = m_link;
+    TransferJob::Setup setup = jobSetup(false);
+    setup.plan.direction = TransferDirection::ToPc;
+    setup.planOpen = true;
+    setup.stopPlanning = [reading, link] {
+        reading->stop = true;
+        link->session().abort();
+    };
+    TransferJob job(std::move(setup));
+    // The folders are read on the window's connection while the job copies what they hold on
+    // its other connections. The job outlives the reading: it ends only after finishPlan(),
+    // which comes once the reading is done, after every part it handed on.
+    TransferJob* const copying = &job;
+    auto rest = std::make_shared<TransferPlan>();
+    InternetHandle->post(
+        [link, reading, rest, makePlan, copying] {
+            SessionFolders folders(link->session(), *reading);
+            LocalDisk disk;
+            TransferPlanner planner(folders, disk);
+            planner.setPartSink([copying](TransferPlan&& part) {
+                QMetaObject::invokeMethod(copying, [copying, part = std::move(part)]() mutable { copying->addToPlan(std::move(part)); },
+                                          Qt::QueuedConnection);
+            });
+            *rest = makePlan(planner);
+            // A Cancel while reading stops the reading only, not the session.
+            link->session().clearAbort();
+        },
+        [copying, rest, reading, link, this, &display] {
+            copying->addToPlan(std::move(*rest));
+            // A Cancel that came after the reading had ended marked the session again; the
+            // copies and the refresh that follow must not be cancelled by it.
+            if (reading->stop)
+                InternetHandle->post([link] { link->session().clearAbort(); }, {});
+            display.setCaption(TransferTexts::copyCaption(TransferDirection::ToPc, copying->fileCount(), copying->folderCount()));
+            copying->finishPlan();
+        });
+    runToTheEnd(job, display);
+    return true;
+}
+
+void FtpWindow::runToTheEnd(TransferJob& job, JobProgress& display)
+{
     m_job = &job;
     connect(&job, &TransferJob::progressed, &display, [&display, &job] { display.showFigures(job.meter()); });
     connect(&job, &TransferJob::retrying, &display, &JobProgress::showRetrying);
@@ -143,18 +202,17 @@ bool FtpWindow::runJob(const QString& caption, const std::function<TransferPlan(
     // What it left out, once, for every file of it.
     if (!job.errors().isEmpty() && !m_closeWhenIdle)
         transferQuestions().showErrors(job.errorSummary(), job.errors());
-    return true;
 }
 
 void FtpWindow::downloadJob(const QStringList& keys, const QString& localFolder)
 {
     QList<JobError> leftOut;
     const std::vector<RemoteSelection> selection = selectionOf(keys, &leftOut);
-    runJob(QStringLiteral("Copying to the PC"), [selection, localFolder, leftOut](TransferPlanner& planner) {
+    runDownloadWhileReading(QStringLiteral("Copying to the PC"), [selection, localFolder, leftOut](TransferPlanner& planner) {
         TransferPlan plan = planner.download(selection, localFolder);
         plan.errors = leftOut + plan.errors;
         return plan;
-    }, false);
+    });
     // Both of the PC's lists at once: the files, and the folders the job made.
     File1->refresh();
     Dir1->setPath(Dir1->path());

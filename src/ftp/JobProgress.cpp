@@ -83,7 +83,8 @@ JobProgress::JobProgress(const QString& caption, QWidget* parent)
 void JobProgress::showFigures(const TransferMeter& meter)
 {
     m_skip->setEnabled(!m_cancelled);
-    m_file->setText(TransferTexts::fileOf(meter.fileNumber(), meter.files()));
+    m_file->setText(meter.counting() ? TransferTexts::fileOfFoundSoFar(meter.fileNumber(), meter.files())
+                                     : TransferTexts::fileOf(meter.fileNumber(), meter.files()));
     const QString name = meter.currentName();
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(m_name->width(), 300)));
     m_name->setAccessibleName(name);

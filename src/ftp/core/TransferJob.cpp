@@ -65,25 +65,65 @@ TransferJob::TransferJob(Setup setup, QObject* parent)
     , m_keepAlive(new QTimer(this))
 {
     m_setup.plan = {};
-    std::vector<qint64> sizes;
-    for (const TransferItem& item : m_plan.items) {
-        if (m_setup.remove || item.kind == TransferItem::Kind::File) {
-            m_files.push_back(&item);
-            sizes.push_back(m_setup.remove ? -1 : item.size);
-        } else {
-            m_folders.push_back(&item);
-        }
-    }
-    m_states.resize(m_files.size());
+    m_planOpen = m_setup.planOpen && !m_setup.remove;
     const int connections = m_setup.remove || !m_setup.newConnection ? 1 : m_setup.maxConnections;
-    m_scheduler = std::make_unique<TransferScheduler>(sizes, connections);
-    for (int c = 0; c < m_scheduler->connectionsWanted(); ++c)
+    m_scheduler = std::make_unique<TransferScheduler>(std::vector<qint64>{}, connections);
+    for (int c = 0; c < m_scheduler->maxConnections(); ++c)
         m_slots.push_back(std::make_unique<Slot>());
     m_slots[0]->thread = m_setup.own;
+    std::vector<TransferItem> items = std::move(m_plan.items);
+    m_plan.items.clear();
+    takeItems(items);
     m_tick->setInterval(kFiguresEveryMs);
     connect(m_tick, &QTimer::timeout, this, &TransferJob::updateFigures);
     m_keepAlive->setInterval(m_setup.keepAliveMs);
     connect(m_keepAlive, &QTimer::timeout, this, &TransferJob::keepIdleConnectionsAlive);
+}
+
+void TransferJob::takeItems(std::vector<TransferItem>& items)
+{
+    for (TransferItem& item : items) {
+        m_items.push_back(std::move(item));
+        const TransferItem* taken = &m_items.back();
+        ++(taken->kind == TransferItem::Kind::File ? m_fileItems : m_folderItems);
+        if (m_setup.remove || taken->kind == TransferItem::Kind::File) {
+            m_files.push_back(taken);
+            m_states.emplace_back();
+            m_scheduler->add(m_setup.remove ? -1 : taken->size);
+        } else {
+            m_folders.push_back(taken);
+        }
+    }
+}
+
+void TransferJob::addToPlan(TransferPlan part)
+{
+    if (!m_planOpen)
+        return;
+    m_plan.errors.append(part.errors);
+    const int filesBefore = int(m_files.size());
+    qint64 bytes = 0;
+    for (const TransferItem& item : part.items) {
+        if (item.kind == TransferItem::Kind::File && item.size > 0)
+            bytes += item.size;
+    }
+    takeItems(part.items);
+    if (!m_started)
+        return;
+    m_meter.addFiles(int(m_files.size()) - filesBefore, bytes);
+    makeLocalFolders();
+    openExtraConnections();
+    pump();
+}
+
+void TransferJob::finishPlan()
+{
+    if (!m_planOpen)
+        return;
+    m_planOpen = false;
+    m_meter.setCounting(false);
+    m_scheduler->release(0);
+    pump();
 }
 
 TransferJob::~TransferJob()
@@ -106,7 +146,13 @@ void TransferJob::start()
         return;
     m_started = true;
     m_clock.start();
-    m_meter.start(int(m_files.size()), m_setup.remove ? 0 : m_plan.totalBytes(), 0);
+    qint64 total = 0;
+    for (const TransferItem* file : m_files)
+        total += m_setup.remove ? 0 : qMax<qint64>(0, file->size);
+    m_meter.start(int(m_files.size()), total, 0);
+    m_meter.setCounting(m_planOpen);
+    if (m_planOpen)
+        m_scheduler->hold(0); // it reads the rest of the plan
     m_tick->start();
     m_keepAlive->start();
     if (m_setup.remove || m_plan.direction == TransferDirection::ToPc) {
@@ -121,7 +167,9 @@ void TransferJob::start()
 
 void TransferJob::makeLocalFolders()
 {
-    for (const TransferItem* folder : m_folders) {
+    // Those not made yet: more may come with an open plan.
+    while (m_nextFolder < m_folders.size()) {
+        const TransferItem* folder = m_folders[m_nextFolder++];
         if (insideFailedFolder(*folder) || QFileInfo(folder->localPath).isDir())
             continue;
         if (!QDir().mkdir(folder->localPath)) {
@@ -495,6 +543,8 @@ void TransferJob::cancel()
     if (m_finished || m_cancelled)
         return;
     m_cancelled = true;
+    if (m_planOpen && m_setup.stopPlanning)
+        m_setup.stopPlanning();
     for (int c = 0; c < int(m_slots.size()); ++c) {
         Slot& s = *m_slots[size_t(c)];
         if (s.file < 0)
@@ -575,7 +625,7 @@ void TransferJob::finishIfDone()
     if (m_finished || !m_started || m_inPump)
         return;
     const bool anyBusy = std::any_of(m_slots.cbegin(), m_slots.cend(), [](const auto& slot) { return slot->file >= 0; });
-    if (!m_foldersDone || anyBusy || m_removing > 0)
+    if (!m_foldersDone || m_planOpen || anyBusy || m_removing > 0)
         return;
     if (!m_cancelled && !m_diskFull && !m_scheduler->done() && !m_scheduler->stranded())
         return; // files wait for a connection that is still logging in
@@ -607,7 +657,7 @@ QString TransferJob::errorSummary() const
 {
     const int errors = int(m_plan.errors.size() + m_errors.size());
     // Every entry the job was asked to take: those in the plan and those it left out.
-    const QString of = TransferTexts::filesAndFolders(m_plan.fileCount() + int(m_plan.errors.size()), m_plan.folderCount());
+    const QString of = TransferTexts::filesAndFolders(m_fileItems + int(m_plan.errors.size()), m_folderItems);
     return m_setup.remove ? QStringLiteral("%1 of %2 could not be deleted:").arg(errors).arg(of)
                           : QStringLiteral("%1 of %2 were not copied:").arg(errors).arg(of);
 }

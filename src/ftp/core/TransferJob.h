@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ class TransferQuestions;
 // file the display names and goes on. The figures for the display (TransferMeter) are brought
 // up to date ten times a second. A connection that waits meanwhile (for the user's answer, for
 // a file while the others copy the last ones) sends a NOOP now and then.
+//
+// A copy to the PC may start before its plan is whole (Setup::planOpen): the window's
+// connection reads the folders and hands on what it found (addToPlan), and the other two copy
+// it meanwhile; the window's connection takes files too once the reading is done (finishPlan).
+// On a link with some delay, reading a hundred folders one after the other takes seconds in
+// which nothing would otherwise move.
 class TransferJob : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +56,11 @@ public:
         bool remove = false; // a delete instead of a copy
         // How often a connection with nothing to do sends a NOOP.
         int keepAliveMs = 60000;
+        // More of the plan comes while the job runs (a copy to the PC): addToPlan(), then
+        // finishPlan(); the window's connection reads it meanwhile and takes no file until then.
+        bool planOpen = false;
+        // Ends that reading, on a Cancel that comes before it is done.
+        std::function<void()> stopPlanning;
     };
 
     explicit TransferJob(Setup setup, QObject* parent = nullptr);
@@ -57,11 +69,18 @@ public:
     void start();
     void skipCurrent();
     void cancel();
+    // More of an open plan: folders before what goes into them, as in a whole plan.
+    void addToPlan(TransferPlan part);
+    // The plan is whole: the window's connection is free for files.
+    void finishPlan();
 
     bool isFinished() const { return m_finished; }
     bool wasCancelled() const { return m_cancelled; }
     const TransferMeter& meter() const { return m_meter; }
-    const TransferPlan& plan() const { return m_plan; }
+    bool planOpen() const { return m_planOpen; }
+    // The files and folders of the plan so far.
+    int fileCount() const { return m_fileItems; }
+    int folderCount() const { return m_folderItems; }
     // What the plan left out and what failed while the job ran, in that order.
     QList<JobError> errors() const;
     int filesCopied() const { return m_copied; }
@@ -82,6 +101,7 @@ private:
     struct Slot;
     struct FileState;
 
+    void takeItems(std::vector<TransferItem>& items);
     void makeLocalFolders();
     void makeNextRemoteFolder();
     void openExtraConnections();
@@ -102,11 +122,15 @@ private:
     Connection* thread(int slot) const;
     static QString reasonFor(const TransferConnection& connection);
 
-    TransferPlan m_plan;
+    TransferPlan m_plan; // its direction and what it left out; the items are in m_items
     Setup m_setup;
+    std::deque<TransferItem> m_items; // stays where it is as more comes
     std::vector<const TransferItem*> m_files;
     std::vector<const TransferItem*> m_folders;
-    std::vector<FileState> m_states;
+    std::deque<FileState> m_states;
+    int m_fileItems = 0;
+    int m_folderItems = 0;
+    bool m_planOpen = false;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::unique_ptr<TransferScheduler> m_scheduler;
     ConflictPolicy m_policy;

@@ -14,6 +14,12 @@ void TransferMeter::start(int files, qint64 totalBytes, qint64 nowMs)
     m_samples.push_back({nowMs, 0});
 }
 
+void TransferMeter::addFiles(int files, qint64 bytes)
+{
+    m_files += files;
+    m_total += qMax<qint64>(0, bytes);
+}
+
 void TransferMeter::fileStarted(const QString& shownPath)
 {
     ++m_started;
@@ -53,7 +59,7 @@ double TransferMeter::rate() const
 qint64 TransferMeter::secondsLeft() const
 {
     const double perSecond = rate();
-    if (perSecond <= 0 || m_total <= 0)
+    if (perSecond <= 0 || m_total <= 0 || m_counting)
         return -1;
     return qint64(std::ceil(double(qMax<qint64>(0, m_total - m_done)) / perSecond));
 }

@@ -16,6 +16,11 @@ public:
     static constexpr qint64 kWindowMs = 3000;
 
     void start(int files, qint64 totalBytes, qint64 nowMs);
+    // More files for the job, found while it runs; while `counting`, more may come, and the
+    // time left is not known.
+    void addFiles(int files, qint64 bytes);
+    void setCounting(bool counting) { m_counting = counting; }
+    bool counting() const { return m_counting; }
 
     // A file was started; `shownPath` is what the display names.
     void fileStarted(const QString& shownPath);
@@ -34,7 +39,8 @@ public:
     // Bytes per second over the last kWindowMs (over the whole job until that much has
     // passed); 0 before anything moved.
     double rate() const;
-    // Seconds until the total is reached at the rate; -1 while there is no rate.
+    // Seconds until the total is reached at the rate; -1 while there is no rate or the total
+    // is still being counted.
     qint64 secondsLeft() const;
 
 private:
@@ -47,6 +53,7 @@ private:
     qint64 m_total = 0;
     qint64 m_done = 0;
     qint64 m_startMs = 0;
+    bool m_counting = false;
     QString m_current;
     std::deque<Sample> m_samples;
 };

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString kDeep = QStringLiteral("it lies more than %1 folders deep").arg(TransferPlanner::kMaxDepth);
@@ -204,9 +207,24 @@ void TransferPlanner::downloadEntry(TransferPlan& plan, const QString& remoteFol
     plan.items.push_back(item);
 }
 
+void TransferPlanner::handOut(TransferPlan& plan, size_t keep)
+{
+    if (!m_sink || (plan.items.size() <= keep && plan.errors.isEmpty()))
+        return;
+    TransferPlan part;
+    part.direction = plan.direction;
+    const auto end = plan.items.end() - qsizetype(std::min(keep, plan.items.size()));
+    part.items.assign(std::make_move_iterator(plan.items.begin()), std::make_move_iterator(end));
+    plan.items.erase(plan.items.begin(), end);
+    part.errors.swap(plan.errors);
+    m_sink(std::move(part));
+}
+
 void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFolder, const QString& localFolder,
                                      const QString& shownFolder, int depth)
 {
+    // The folder itself (the last item) waits for its listing: a loop takes it back.
+    handOut(plan, 1);
     std::vector<RemoteEntry> entries;
     QString why;
     if (!m_remote.list(remoteFolder, entries, why)) {

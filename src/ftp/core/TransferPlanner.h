@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Works out a job from what the user selected: for a copy to the PC, the console's files and
@@ -83,6 +84,10 @@ public:
     static constexpr int kMaxDepth = 32;
 
     TransferPlan download(const std::vector<RemoteSelection>& selection, const QString& localFolder);
+    // For a download that is copied while its folders are still read: before each folder is
+    // read, what is worked out so far goes to `sink` (in the plan's order, the folder about to
+    // be read held back until its listing is known), and download() returns only the rest.
+    void setPartSink(std::function<void(TransferPlan&&)> sink) { m_sink = std::move(sink); }
     TransferPlan upload(const QStringList& localPaths, const QString& remoteFolder);
     // Files and folders to remove, deepest first; a folder that cannot be listed is left out
     // whole (removing what can be seen of it would leave it half gone).
@@ -100,6 +105,7 @@ private:
     void uploadEntry(TransferPlan& plan, const QString& localPath, const LocalEntry& entry,
                      const QString& remoteFolder, const std::vector<RemoteEntry>* remoteEntries,
                      const QString& shownFolder, int depth);
+    void handOut(TransferPlan& plan, size_t keep);
     bool removeEntry(TransferPlan& plan, const QString& folder, const RemoteEntry& entry,
                      const QString& shownFolder, int depth);
 
@@ -120,5 +126,6 @@ private:
 
     RemoteFolders& m_remote;
     LocalFolders& m_local;
+    std::function<void(TransferPlan&&)> m_sink;
     QList<QStringList> m_above; // the listings of the console folders being walked, outermost first
 };

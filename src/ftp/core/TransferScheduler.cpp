@@ -4,16 +4,42 @@
 
 TransferScheduler::TransferScheduler(const std::vector<qint64>& sizes, int maxConnections)
 {
-    const int files = int(sizes.size());
-    m_wanted = std::clamp(files, 1, std::max(1, maxConnections));
-    m_states.assign(size_t(m_wanted), State::Closed);
+    const int most = std::max(1, maxConnections);
+    m_states.assign(size_t(most), State::Closed);
     m_states[0] = State::Idle; // the window's own connection
-    m_files.assign(size_t(m_wanted), -1);
-    m_isLarge.assign(size_t(files), false);
-    for (int i = 0; i < files; ++i) {
-        m_isLarge[size_t(i)] = sizes[size_t(i)] >= kLargeFile;
-        (m_isLarge[size_t(i)] ? m_large : m_small).push_back(i);
-    }
+    m_files.assign(size_t(most), -1);
+    for (const qint64 size : sizes)
+        add(size);
+    updateWanted();
+}
+
+int TransferScheduler::add(qint64 size)
+{
+    const int file = int(m_isLarge.size());
+    m_isLarge.push_back(size >= kLargeFile);
+    (m_isLarge.back() ? m_large : m_small).push_back(file);
+    updateWanted();
+    return file;
+}
+
+void TransferScheduler::updateWanted()
+{
+    const int held = int(std::count(m_states.cbegin(), m_states.cend(), State::Held));
+    m_wanted = std::max(m_wanted, std::clamp(int(m_isLarge.size()) + held, 1, int(m_states.size())));
+}
+
+void TransferScheduler::hold(int connection)
+{
+    if (m_states.at(size_t(connection)) != State::Idle)
+        return;
+    m_states[size_t(connection)] = State::Held;
+    updateWanted();
+}
+
+void TransferScheduler::release(int connection)
+{
+    if (m_states.at(size_t(connection)) == State::Held)
+        m_states[size_t(connection)] = State::Idle;
 }
 
 std::vector<int> TransferScheduler::toOpen()
@@ -89,7 +115,7 @@ bool TransferScheduler::stranded() const
 {
     return !(m_large.empty() && m_small.empty())
         && std::none_of(m_states.cbegin(), m_states.cend(),
-                        [](State s) { return s == State::Idle || s == State::Busy || s == State::Opening; });
+                        [](State s) { return s == State::Idle || s == State::Busy || s == State::Opening || s == State::Held; });
 }
 
 int TransferScheduler::openCount() const

@@ -20,18 +20,31 @@
 // again during the job: the job goes on with the connections it has, down to the window's own.
 // A connection that is lost for good (its file tried again and again) is closed; when no
 // connection is left, the files still waiting are stranded and the job ends.
+//
+// Files may come while the job runs (add), as the folders of a copy to the PC are read: the
+// window's connection reads them and is held meanwhile (hold), so that the files found so far
+// go to the other connections, which are wanted as files come.
 class TransferScheduler {
 public:
     static constexpr int kMaxConnections = 3;
     static constexpr qint64 kLargeFile = 16 * 1024 * 1024;
 
-    enum class State { Closed, Opening, Idle, Busy };
+    enum class State { Closed, Opening, Idle, Busy, Held };
 
     // `sizes`: the job's files in the plan's order (-1: size unknown, counted as small).
     explicit TransferScheduler(const std::vector<qint64>& sizes, int maxConnections = kMaxConnections);
 
-    // One connection per file, up to the maximum.
+    // One more file, after those before it; returns its number.
+    int add(qint64 size);
+    // The connection does other work for the job (reading its folders) and takes no file
+    // until released; it counts as one that will come.
+    void hold(int connection);
+    void release(int connection);
+
+    // One connection per file, up to the maximum (the one held counts as no connection); it
+    // grows as files come and never shrinks.
     int connectionsWanted() const { return m_wanted; }
+    int maxConnections() const { return int(m_states.size()); }
     // The connections to open now (they become Opening): those wanted that are closed, as long
     // as the server has not refused one.
     std::vector<int> toOpen();
@@ -62,6 +75,7 @@ public:
 
 private:
     bool copyingLarge() const;
+    void updateWanted();
 
     std::deque<int> m_large;
     std::deque<int> m_small;

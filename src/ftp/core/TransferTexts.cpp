@@ -41,6 +41,11 @@ QString fileOf(int number, int files)
     return QStringLiteral("File %1 of %2").arg(number).arg(files);
 }
 
+QString fileOfFoundSoFar(int number, int files)
+{
+    return fileOf(number, files) + QStringLiteral(" found so far");
+}
+
 QString filesAndFolders(int files, int folders)
 {
     const QString fileWords = files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);

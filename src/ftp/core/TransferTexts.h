@@ -17,6 +17,8 @@ QString rate(double bytesPerSecond); // "45.2 MiB/s"
 QString duration(qint64 seconds);    // "2:05"
 QString timeLeft(qint64 seconds);    // "2:05 left"
 QString fileOf(int number, int files); // "File 3 of 12"
+// While the folders are still read: "File 3 of 12 found so far".
+QString fileOfFoundSoFar(int number, int files);
 
 // What a job does, for its display's caption: "Copying 12 files to the PC", "Copying 1 file and
 // 3 folders to the Xbox", "Deleting 4 files and 2 folders from the Xbox".
