@@ -89,7 +89,9 @@ void JobProgress::showFigures(const TransferMeter& meter)
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(m_name->width(), 300)));
     m_name->setAccessibleName(name);
     m_name->setToolTip(name);
-    if (meter.total() > 0) {
+    if (meter.counting()) {
+        m_bar->setRange(0, 0); // a share of a total that still grows would go backwards
+    } else if (meter.total() > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(int(qBound(qint64(0), meter.done() * 1000 / meter.total(), qint64(1000))));
     } else {

@@ -139,6 +139,7 @@ class TestFtpWindowJobs : public QObject {
 
 private slots:
     void folderTreeCopiedDownAndUp();
+    void copiedWhileTheFoldersAreRead();
     void severalFilesOfTheList();
     void cutMidFileIsContinued_data();
     void cutMidFileIsContinued();
@@ -189,6 +190,47 @@ void TestFtpWindowJobs::folderTreeCopiedDownAndUp()
     QVERIFY(!tree(t.console(QStringLiteral("F/Up"))).join(QLatin1Char('|')).contains(QStringLiteral("~upload-")));
     // The tree shows the new folder in the folder it went to.
     QVERIFY(t.rig.children(t.rig.node(QStringLiteral("F/Up"))).contains(t.rig.node(QStringLiteral("F/Up/Game Tree"))));
+}
+
+void TestFtpWindowJobs::copiedWhileTheFoldersAreRead()
+{
+    // A console slow to read its folders: the files found first are copied while the window's
+    // connection reads the rest.
+    JobsRig t;
+    QVERIFY(t.open({QStringLiteral("--ftp-tree"), QStringLiteral("--ftp-list-delay"), QStringLiteral("0.3")}));
+    selectRemote(t.rig, {kGame});
+    t.rig.simulator().clearRequestLog();
+    t.rig.clickGet();
+    QVERIFY2(t.rig.msgs.shown.isEmpty(), qPrintable(t.rig.msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(t.questions.errorLists, 0);
+    QCOMPARE(tree(t.pc() + QStringLiteral("/Game Tree")), tree(t.console(kGame)));
+    const QStringList log = t.rig.ftpCommands();
+    const qsizetype firstCopy = log.indexOf(QRegularExpression(QStringLiteral("RETR .*")));
+    const qsizetype lastListing = log.lastIndexOf(QRegularExpression(QStringLiteral("(MLSD|LIST)( .*)?")));
+    QVERIFY2(firstCopy >= 0 && firstCopy < lastListing, qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(commandsLike(t.rig, QStringLiteral("^(MLSD|LIST)")).size(), 7);
+
+    // A Cancel while the folders are still read ends the reading and the copies; the window's
+    // session is not left cancelled for what follows.
+    QVERIFY(QDir(t.pc() + QStringLiteral("/Game Tree")).removeRecursively());
+    t.rig.simulator().clearRequestLog();
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* progress = t.rig.window()->findChild<JobProgress*>();
+        if (progress && progress->isVisible() && !progress->cancelRequested())
+            QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    watcher.start();
+    t.rig.clickGet();
+    watcher.stop();
+    QVERIFY(t.rig.msgs.shown.isEmpty());
+    QCOMPARE(t.questions.errorLists, 0);
+    QVERIFY(commandsLike(t.rig, QStringLiteral("^(MLSD|LIST)")).size() < 7);
+    QVERIFY(!tree(t.pc()).join(QLatin1Char('|')).contains(QStringLiteral(".part")));
+    trigger(t.rig, QStringLiteral("REFRESH"));
+    QVERIFY2(t.rig.msgs.shown.isEmpty(), qPrintable(t.rig.msgs.texts().join(QLatin1Char('|'))));
+    QVERIFY(t.rig.window()->Connected);
 }
 
 void TestFtpWindowJobs::severalFilesOfTheList()

@@ -204,6 +204,17 @@ void TestTransferDialogs::progressWhileTheFoldersAreRead()
     QVERIFY(progress.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->isEnabled());
     progress.showFigures(meterPartWay());
     QVERIFY(progress.findChild<QPushButton*>(QStringLiteral("cmdSkip"))->isEnabled());
+
+    // Copying while the rest of the folders is read: the count says so, and no time left is
+    // promised for a total that still grows.
+    TransferMeter counting = meterPartWay();
+    counting.setCounting(true);
+    progress.showFigures(counting);
+    QCOMPARE(progress.fileText(), QStringLiteral("File 3 of 12 found so far"));
+    QCOMPARE(progress.timeLeftText(), QStringLiteral("-"));
+    QVERIFY(progress.rateText().endsWith(QStringLiteral("/s")));
+    showActive(&progress);
+    keepPicture(&progress, QStringLiteral("job-progress-counting.png"));
 }
 
 void TestTransferDialogs::progressToAScreenReader()

@@ -133,6 +133,8 @@ public:
         setup.maxConnections = connections;
         setup.questions = &questions;
         setup.remove = remove;
+        setup.planOpen = planOpen;
+        setup.stopPlanning = [this] { ++planningStopped; };
         if (keepAliveMs > 0)
             setup.keepAliveMs = keepAliveMs;
         job = std::make_unique<TransferJob>(std::move(setup));
@@ -152,6 +154,8 @@ public:
     ConsoleScript& script = *m_script;
     RecordingQuestions questions;
     int keepAliveMs = 0; // the job's own when 0
+    bool planOpen = false;  // more of the plan comes while the job runs
+    int planningStopped = 0;
     std::unique_ptr<TransferJob::Connection> own;
     std::unique_ptr<TransferJob> job;
     std::unique_ptr<QSignalSpy> retries;
@@ -183,6 +187,8 @@ class TestTransferJob : public QObject {
 private slots:
     void treeCopiedToThePcOnThreeConnections();
     void treeCopiedToTheXboxFoldersFirst();
+    void copiedWhileThePlanIsStillRead();
+    void cancelWhileThePlanIsStillRead();
     void extraConnectionsRefused_data();
     void extraConnectionsRefused();
     void targetsThereAreAskedAboutOnce();
@@ -220,6 +226,77 @@ void TestTransferJob::treeCopiedToThePcOnThreeConnections()
     QCOMPARE(logWith(rig.script, QStringLiteral("login")).size(), 2);
     QTRY_COMPARE(logWith(rig.script, QStringLiteral("QUIT")).size(), 2);
     // No partial download is left behind.
+    QVERIFY(!tree(rig.pc()).join(QLatin1Char('|')).contains(QStringLiteral(".part")));
+}
+
+// The plan in two parts, split between two of its folders.
+std::pair<TransferPlan, TransferPlan> splitPlan(TransferPlan plan, const QString& secondFrom)
+{
+    TransferPlan second;
+    second.direction = plan.direction;
+    const auto at = std::find_if(plan.items.begin(), plan.items.end(),
+                                 [&](const TransferItem& item) { return item.shownPath == secondFrom; });
+    second.items.assign(at, plan.items.end());
+    plan.items.erase(at, plan.items.end());
+    return {std::move(plan), std::move(second)};
+}
+
+void TestTransferJob::copiedWhileThePlanIsStillRead()
+{
+    JobRig rig;
+    writeGameTree(rig.console() + QStringLiteral("/F"));
+    TransferPlan whole = rig.downloadPlan(QStringLiteral("/F"), QStringLiteral("Game Tree"));
+    const qint64 total = whole.totalBytes();
+    auto [first, second] = splitPlan(std::move(whole), QStringLiteral("Game Tree/Media"));
+    QVERIFY(first.fileCount() > 0 && second.fileCount() > 0);
+    const int firstFiles = first.fileCount();
+    rig.planOpen = true;
+    QVERIFY(rig.run(std::move(first), false, 3, [&](TransferJob& job) {
+        // What was found so far is copied on the extra connections; the window's own reads.
+        QTRY_COMPARE(job.filesCopied(), firstFiles);
+        QVERIFY(job.meter().counting());
+        QCOMPARE(job.meter().secondsLeft(), qint64(-1));
+        // The rest comes, folders first: its folders are made before its files land.
+        job.addToPlan(std::move(second));
+        QTRY_COMPARE(job.filesCopied(), 17);
+        QCOMPARE(job.meter().files(), 17);
+        // Every file copied, but the plan is not whole yet: the job waits for it.
+        QTest::qWait(100);
+        QVERIFY(!job.isFinished());
+        QVERIFY(logWith(rig.script, QStringLiteral("0: RETR")).isEmpty());
+        job.finishPlan();
+        QVERIFY(!job.meter().counting());
+    }));
+    QCOMPARE(tree(rig.pc()), tree(rig.console() + QStringLiteral("/F")));
+    QVERIFY(rig.job->errors().isEmpty());
+    QCOMPARE(rig.job->meter().done(), total);
+    QCOMPARE(rig.job->fileCount(), 17);
+    QCOMPARE(rig.job->errorSummary(), QStringLiteral("0 of 17 files and 7 folders were not copied:"));
+    QCOMPARE(rig.planningStopped, 0);
+}
+
+void TestTransferJob::cancelWhileThePlanIsStillRead()
+{
+    JobRig rig;
+    rig.script.slowMicroseconds = 2000;
+    writeGameTree(rig.console() + QStringLiteral("/F"));
+    auto [first, second] = splitPlan(rig.downloadPlan(QStringLiteral("/F"), QStringLiteral("Game Tree")),
+                                     QStringLiteral("Game Tree/Media"));
+    rig.planOpen = true;
+    QVERIFY(rig.run(std::move(first), false, 3, [&](TransferJob& job) {
+        QTRY_VERIFY(job.meter().done() > 0);
+        job.cancel();
+        QCOMPARE(rig.planningStopped, 1); // the reading is told to stop
+        // The reading hands back the window's connection before the job ends; what it had
+        // found by then is not copied.
+        QTest::qWait(100);
+        QVERIFY(!job.isFinished());
+        job.addToPlan(std::move(second));
+        job.finishPlan();
+    }));
+    QVERIFY(rig.job->wasCancelled());
+    QCOMPARE(rig.planningStopped, 1);
+    QVERIFY(!QFileInfo::exists(rig.pc() + QStringLiteral("/Game Tree/Media")));
     QVERIFY(!tree(rig.pc()).join(QLatin1Char('|')).contains(QStringLiteral(".part")));
 }
 

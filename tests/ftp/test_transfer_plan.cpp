@@ -171,6 +171,30 @@ const QStringList kGameTree{
     QStringLiteral("F/Game Tree/Data/Levels/Level 2/boss.dat 7000"),
 };
 
+// The same download made again with its plan handed out in parts as the folders are read (a
+// copy that starts while the rest is read): the parts and what download() returns make the
+// same plan, in the same order, as one made whole; a folder goes out only after its listing,
+// as one found to go round in a loop is taken back then. Returns how many parts went out
+// before the end.
+int checkHandedOutInParts(RemoteFolders& remote, const std::vector<RemoteSelection>& selection, const QString& localFolder,
+                          const TransferPlan& whole)
+{
+    LocalDisk disk;
+    TransferPlanner planner(remote, disk);
+    TransferPlan joined;
+    int parts = 0;
+    planner.setPartSink([&](TransferPlan&& part) {
+        ++parts;
+        joined.items.insert(joined.items.end(), part.items.begin(), part.items.end());
+        joined.errors.append(part.errors);
+    });
+    const TransferPlan rest = planner.download(selection, localFolder);
+    joined.items.insert(joined.items.end(), rest.items.begin(), rest.items.end());
+    joined.errors.append(rest.errors);
+    [&] { QCOMPARE(described(joined), described(whole)); }();
+    return parts;
+}
+
 } // namespace
 
 class TestTransferPlan : public QObject {
@@ -297,8 +321,14 @@ void TestTransferPlan::download()
         }
         selection.push_back(entry);
     }
+    const qsizetype before = remote.listed.size();
     const TransferPlan plan = TransferPlanner(remote, disk).download(selection, local.path());
     QTEST(described(plan), "plan");
+
+    const qsizetype listings = remote.listed.size() - before;
+    const int parts = checkHandedOutInParts(remote, selection, local.path(), plan);
+    // Whatever was found before the last listing went out before it.
+    QCOMPARE(parts > 0, listings > 1);
 }
 
 void TestTransferPlan::downloadFindsWhatIsOnThePcAlready()
@@ -381,6 +411,8 @@ void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop()
     const TransferPlan plan = remove ? planner.removal({selected}) : planner.download({selected}, local.path());
     QTEST(described(plan), "plan");
     QCOMPARE(remote.listings, 7);
+    if (!remove)
+        QVERIFY(checkHandedOutInParts(remote, {selected}, local.path(), plan) > 0);
 }
 
 void TestTransferPlan::upload()

@@ -77,7 +77,9 @@ private slots:
     void lostConnectionHandsItsFileOn();
     void allConnectionsLostStrandsTheRest();
     void onlyIdleConnectionsTakeFiles();
+    void filesThatComeWhileTheWindowsConnectionReads();
     void meterFigures();
+    void meterWhileFilesAreStillFound();
     void meterRateFollowsTheLastSeconds();
     void meterWithDroppedFiles();
 };
@@ -359,6 +361,48 @@ void TestTransferRules::onlyIdleConnectionsTakeFiles()
     QCOMPARE(scheduler.take(2), -1);
 }
 
+void TestTransferRules::filesThatComeWhileTheWindowsConnectionReads()
+{
+    const qint64 big = 200LL * 1024 * 1024;
+    TransferScheduler scheduler({}, 3);
+    scheduler.hold(0); // it reads the folders
+    QCOMPARE(scheduler.state(0), State::Held);
+    QVERIFY(scheduler.toOpen().empty()); // nothing to copy yet
+    QVERIFY(scheduler.done());
+    // The first file found wants a connection beside the one that reads.
+    QCOMPARE(scheduler.add(1000), 0);
+    QCOMPARE(scheduler.connectionsWanted(), 2);
+    QCOMPARE(scheduler.take(0), -1);
+    QCOMPARE(scheduler.toOpen(), (std::vector<int>{1}));
+    QVERIFY(!scheduler.stranded()); // one logs in, one is held
+    scheduler.refused(1);
+    QVERIFY(!scheduler.stranded()); // the held one takes the files once it is done reading
+    QCOMPARE(scheduler.add(big), 1);
+    QCOMPARE(scheduler.add(2000), 2);
+    QCOMPARE(scheduler.connectionsWanted(), 3);
+    QVERIFY(scheduler.toOpen().empty()); // the server refused one: none after it
+    scheduler.release(0);
+    QCOMPARE(scheduler.take(0), 1);
+    QCOMPARE(scheduler.waiting(), (std::vector<int>{0, 2}));
+
+    // Both extra connections come up while the reading goes on, and copy what it finds.
+    TransferScheduler side({}, 3);
+    side.hold(0);
+    side.add(1000);
+    side.add(2000);
+    QCOMPARE(side.toOpen(), (std::vector<int>{1, 2}));
+    side.opened(1);
+    side.opened(2);
+    QCOMPARE(side.take(1), 0);
+    QCOMPARE(side.take(2), 1);
+    side.finished(1);
+    side.finished(2);
+    QVERIFY(side.done());
+    side.add(3000);
+    QVERIFY(!side.done());
+    QCOMPARE(side.take(1), 2);
+}
+
 void TestTransferRules::meterFigures()
 {
     TransferMeter meter;
@@ -400,6 +444,25 @@ void TestTransferRules::meterRateFollowsTheLastSeconds()
         meter.bytesDone(done, s * 1000);
     QCOMPARE(meter.rate(), 0.0);
     QCOMPARE(meter.secondsLeft(), qint64(-1));
+}
+
+void TestTransferRules::meterWhileFilesAreStillFound()
+{
+    TransferMeter meter;
+    meter.start(0, 0, 0);
+    meter.setCounting(true);
+    meter.addFiles(2, 2000000);
+    meter.fileStarted(QStringLiteral("Game/a.bin"));
+    meter.bytesDone(1000000, 1000);
+    QCOMPARE(meter.files(), 2);
+    QCOMPARE(meter.total(), qint64(2000000));
+    QVERIFY(meter.rate() > 0);
+    // The total may still grow: no time left is promised.
+    QCOMPARE(meter.secondsLeft(), qint64(-1));
+    meter.addFiles(1, 1000000);
+    meter.setCounting(false);
+    QCOMPARE(meter.files(), 3);
+    QCOMPARE(meter.secondsLeft(), qint64(2));
 }
 
 void TestTransferRules::meterWithDroppedFiles()

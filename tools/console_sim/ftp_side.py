@@ -174,6 +174,9 @@ def add_arguments(parser):
     parser.add_argument("--ftp-tree", action="store_true",
                         help="add the folder /F/Game Tree (three levels, an empty folder, names "
                              "with spaces and non-ASCII letters, a 0-byte file, a 3 MiB file)")
+    parser.add_argument("--ftp-list-delay", type=float, default=0, metavar="S",
+                        help="answer each MLSD and LIST S seconds late (a console that is slow to "
+                             "read its folders); other connections are served meanwhile")
     parser.add_argument("--ftp-max-connections", type=int, default=0, metavar="N",
                         help="answer a control connection beyond N at once with 421 and close it")
     parser.add_argument("--ftp-refuse-every-second-login", action="store_true",
@@ -677,6 +680,25 @@ class ConsoleHandler(FTPHandler):
             self.respond("502 Appending is not supported.")
             return None
         return super().ftp_APPE(file)
+
+    def ftp_MLSD(self, path):
+        return self._listed_late(super().ftp_MLSD, path)
+
+    def ftp_LIST(self, path):
+        return self._listed_late(super().ftp_LIST, path)
+
+    def _listed_late(self, listing, path):
+        delay = self.options.ftp_list_delay
+        if not delay:
+            return listing(path)
+
+        def answer():
+            if not self._closed:
+                listing(path)
+
+        # Through the event loop: the other connections go on meanwhile.
+        self.ioloop.call_later(delay, answer, _errback=self.handle_error)
+        return None
 
     def ftp_RETR(self, file):
         if os.path.basename(file) in self.options.ftp_refuse_retr:

@@ -98,8 +98,8 @@ void TransferJob::takeItems(std::vector<TransferItem>& items)
 
 void TransferJob::addToPlan(TransferPlan part)
 {
-    if (!m_planOpen)
-        return;
+    if (!m_planOpen || m_cancelled)
+        return; // after a Cancel, what the reading still found is not copied
     m_plan.errors.append(part.errors);
     const int filesBefore = int(m_files.size());
     qint64 bytes = 0;
