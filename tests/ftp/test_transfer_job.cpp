@@ -220,9 +220,9 @@ void TestTransferJob::treeCopiedToThePcOnThreeConnections()
     QCOMPARE(rig.job->connectionsUsed(), 3);
     QCOMPARE(rig.job->meter().done(), total);
     QCOMPARE(rig.job->meter().fileNumber(), 17);
-    // The large file went first, then the rest in the plan's order; the extra connections
-    // logged in and left again.
-    QVERIFY(logWith(rig.script, QStringLiteral("0: RETR")).first().endsWith(QStringLiteral("/Data/big.bin from 0")));
+    // The files went in the plan's order, the window's connection first (none is large); the
+    // extra connections logged in and left again.
+    QCOMPARE(logWith(rig.script, QStringLiteral("RETR")).value(0), QStringLiteral("0: RETR /F/Game Tree/default.xbe from 0"));
     QCOMPARE(logWith(rig.script, QStringLiteral("login")).size(), 2);
     QTRY_COMPARE(logWith(rig.script, QStringLiteral("QUIT")).size(), 2);
     // No partial download is left behind.
@@ -351,13 +351,13 @@ void TestTransferJob::targetsThereAreAskedAboutOnce()
     JobRig rig;
     writeGameTree(rig.console() + QStringLiteral("/F"));
     // Two files are on the PC already, one shorter than the console's, one as long.
-    writeFile(rig.pc() + QStringLiteral("/Game Tree/Data/Levels/part3.dat"), 10);
-    writeFile(rig.pc() + QStringLiteral("/Game Tree/default.xbe"), 200000);
+    writeFile(rig.pc() + QStringLiteral("/Game Tree/Data/Levels/part3.dat"), 10000);
+    writeFile(rig.pc() + QStringLiteral("/Game Tree/default.xbe"), 10);
     rig.questions.replies = {{ExistingAnswer::Overwrite, true}};
     QVERIFY(rig.run(rig.downloadPlan(QStringLiteral("/F"), QStringLiteral("Game Tree")), false, 1));
-    // The first of them met is asked about (the folder Data comes before default.xbe); the
-    // answer stands for the other.
-    QCOMPARE(rig.questions.askedAbout(), QStringList{QStringLiteral("Game Tree/Data/Levels/part3.dat")});
+    // The first of them met is asked about (default.xbe lies nearer the top than Data's
+    // files); the answer stands for the other.
+    QCOMPARE(rig.questions.askedAbout(), QStringList{QStringLiteral("Game Tree/default.xbe")});
     QCOMPARE(rig.questions.asked.first().resumeOffered, true);
     QCOMPARE(rig.questions.asked.first().target.targetSize, qint64(10));
     QCOMPARE(tree(rig.pc()), tree(rig.console() + QStringLiteral("/F")));

@@ -223,6 +223,7 @@ void TestTransferPlan::download_data()
     QTest::addColumn<QStringList>("selected"); // server paths; a trailing "/" for a folder
     QTest::addColumn<QStringList>("plan");
 
+    // Level by level, each folder just before what it holds.
     QTest::newRow("a tree of three levels with an empty folder")
         << kGameTree << QStringList{QStringLiteral("F/Game Tree/")}
         << QStringList{
@@ -230,26 +231,26 @@ void TestTransferPlan::download_data()
                QStringLiteral("file Game Tree/default.xbe 200000"),
                QStringLiteral("file Game Tree/empty.txt 0"),
                QStringLiteral("folder Game Tree/Media"),
+               QStringLiteral("folder Game Tree/Data"),
+               QStringLiteral("file Game Tree/Data/big.bin 3145733"),
                QStringLiteral("folder Game Tree/Media/Música"),
                QStringLiteral("file Game Tree/Media/Música/Canción 01.wma 40000"),
                QStringLiteral("folder Game Tree/Media/Empty Folder"),
-               QStringLiteral("folder Game Tree/Data"),
-               QStringLiteral("file Game Tree/Data/big.bin 3145733"),
                QStringLiteral("folder Game Tree/Data/Levels"),
                QStringLiteral("folder Game Tree/Data/Levels/Level 2"),
                QStringLiteral("file Game Tree/Data/Levels/Level 2/boss.dat 7000"),
            };
-    QTest::newRow("several entries, files and folders, in the order selected")
+    QTest::newRow("several entries: the files selected, then the folders")
         << kGameTree
         << QStringList{QStringLiteral("F/Game Tree/empty.txt"), QStringLiteral("F/Game Tree/Media/"),
                        QStringLiteral("F/Game Tree/default.xbe")}
         << QStringList{
                QStringLiteral("file empty.txt 0"),
+               QStringLiteral("file default.xbe 200000"),
                QStringLiteral("folder Media"),
                QStringLiteral("folder Media/Música"),
                QStringLiteral("file Media/Música/Canción 01.wma 40000"),
                QStringLiteral("folder Media/Empty Folder"),
-               QStringLiteral("file default.xbe 200000"),
            };
     QTest::newRow("the folder itself and its parent as a server lists them are not walked")
         << QStringList{QStringLiteral("E/Apps/"), QStringLiteral("E/Apps/./"), QStringLiteral("E/Apps/../"),
@@ -289,7 +290,7 @@ void TestTransferPlan::download_data()
         << QStringList{QStringLiteral("E/"), QStringLiteral("!E/Locked/"), QStringLiteral("E/Locked/x 1"),
                        QStringLiteral("E/z 2")}
         << QStringList{QStringLiteral("E/")}
-        << QStringList{QStringLiteral("folder E"), QStringLiteral("folder E/Locked"), QStringLiteral("file E/z 2"),
+        << QStringList{QStringLiteral("folder E"), QStringLiteral("file E/z 2"), QStringLiteral("folder E/Locked"),
                        QStringLiteral("left out E/Locked: the folder cannot be listed: 550 Permission denied.")};
     QTest::newRow("a size the listing did not give")
         << QStringList{QStringLiteral("E/"), QStringLiteral("E/unknown")} << QStringList{QStringLiteral("E/")}
@@ -347,16 +348,16 @@ void TestTransferPlan::downloadFindsWhatIsOnThePcAlready()
                                   QStringLiteral("folder Game Tree (there)"),
                                   QStringLiteral("file Game Tree/default.xbe 200000 (there: 1000)"),
                                   QStringLiteral("folder Game Tree/Media (there)"),
+                                  QStringLiteral("folder Game Tree/Data (there)"),
+                                  QStringLiteral("file Game Tree/Data/big.bin 3145733"),
                                   QStringLiteral("folder Game Tree/Media/Música (there)"),
                                   QStringLiteral("file Game Tree/Media/Música/Canción 01.wma 40000"),
                                   QStringLiteral("folder Game Tree/Media/Empty Folder"),
-                                  QStringLiteral("folder Game Tree/Data (there)"),
-                                  QStringLiteral("file Game Tree/Data/big.bin 3145733"),
                                   QStringLiteral("left out Game Tree/empty.txt: something that is no file has its name on the PC"),
                                   QStringLiteral("left out Game Tree/Data/Levels: something that is no folder has its name on the PC"),
                               }));
     // The targets are the local folder's own paths, the sources the console's.
-    const TransferItem& big = plan.items[7];
+    const TransferItem& big = plan.items[4];
     QCOMPARE(big.localPath, local.filePath(QStringLiteral("Game Tree/Data/big.bin")));
     QCOMPARE(big.remoteFolder, QStringLiteral("/F/Game Tree/Data"));
     QCOMPARE(big.remoteName, QStringLiteral("big.bin"));
@@ -385,8 +386,8 @@ void TestTransferPlan::walksStopWhereTheConsoleGoesRoundInALoop_data()
     const QString loop = QStringLiteral(": it lists the same as the two folders above it, as if the Xbox went round in a loop");
     QTest::newRow("a copy to the PC")
         << false
-        << QStringList{QStringLiteral("folder G"), QStringLiteral("folder G/A"), QStringLiteral("file G/A/a.bin 5"),
-                       QStringLiteral("folder G/B"), QStringLiteral("file G/B/a.bin 5"), QStringLiteral("file G/a.bin 5"),
+        << QStringList{QStringLiteral("folder G"), QStringLiteral("file G/a.bin 5"), QStringLiteral("folder G/A"),
+                       QStringLiteral("file G/A/a.bin 5"), QStringLiteral("folder G/B"), QStringLiteral("file G/B/a.bin 5"),
                        QStringLiteral("left out G/A/A") + loop, QStringLiteral("left out G/A/B") + loop,
                        QStringLiteral("left out G/B/A") + loop, QStringLiteral("left out G/B/B") + loop};
     QTest::newRow("a delete")

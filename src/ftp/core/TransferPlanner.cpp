@@ -147,10 +147,19 @@ TransferPlan TransferPlanner::download(const std::vector<RemoteSelection>& selec
 {
     TransferPlan plan;
     plan.direction = TransferDirection::ToPc;
+    m_pending.clear();
+    m_above.clear();
     for (const RemoteSelection& selected : selection) {
         RemoteEntry entry{selected.name, selected.isFolder, selected.isLink, FtpNames::isUnsafe(FtpNames::toWire(selected.name)),
                           selected.size};
         downloadEntry(plan, selected.folder, entry, localFolder, QString(), 0);
+    }
+    // Level by level: the files near the top are found (and, with a sink, copied) first,
+    // whichever folder the server happens to list first.
+    while (!m_pending.empty()) {
+        PendingFolder next = std::move(m_pending.front());
+        m_pending.pop_front();
+        downloadFolder(plan, next);
     }
     return plan;
 }
@@ -192,8 +201,7 @@ void TransferPlanner::downloadEntry(TransferPlan& plan, const QString& remoteFol
         }
         item.kind = TransferItem::Kind::Folder;
         item.targetExists = there.type == LocalEntry::Type::Folder;
-        plan.items.push_back(item);
-        downloadFolder(plan, item.remotePath(), localPath, shownPath, depth + 1);
+        m_pending.push_back({item, depth + 1, m_above});
         return;
     }
     if (there.type != LocalEntry::Type::Missing && there.type != LocalEntry::Type::File) {
@@ -220,23 +228,29 @@ void TransferPlanner::handOut(TransferPlan& plan, size_t keep)
     m_sink(std::move(part));
 }
 
-void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFolder, const QString& localFolder,
-                                     const QString& shownFolder, int depth)
+void TransferPlanner::downloadFolder(TransferPlan& plan, const PendingFolder& folder)
 {
-    // The folder itself (the last item) waits for its listing: a loop takes it back.
+    // The folder goes into the plan as it is read, just before what it holds: one found to go
+    // round in a loop is taken back, and a sink never sees a folder that is taken back.
+    plan.items.push_back(folder.item);
     handOut(plan, 1);
+    const QString remoteFolder = folder.item.remotePath();
+    const QString& shownFolder = folder.item.shownPath;
     std::vector<RemoteEntry> entries;
     QString why;
     if (!m_remote.list(remoteFolder, entries, why)) {
         plan.errors.append({shownFolder, QStringLiteral("the folder cannot be listed: %1").arg(why)});
         return;
     }
-    const Walked walked(*this, entries);
-    if (walked.loops()) {
-        plan.items.pop_back(); // the folder itself, which came just before
+    const QStringList signature = signatureOf(entries);
+    const qsizetype above = folder.above.size();
+    if (above >= 2 && folder.above[above - 1] == signature && folder.above[above - 2] == signature) {
+        plan.items.pop_back();
         plan.errors.append({shownFolder, kLoop});
         return;
     }
+    // What the folders found in this one are held against: this listing and the one above it.
+    m_above = above > 0 ? QList<QStringList>{folder.above.last(), signature} : QList<QStringList>{signature};
     // A listing that names an entry twice names one entry: copied twice at once, it would be
     // written twice over on the PC. Two names that land under one name there cannot both land.
     QHash<QString, QString> landed; // the name on the PC: the server's name
@@ -249,8 +263,9 @@ void TransferPlanner::downloadFolder(TransferPlan& plan, const QString& remoteFo
             continue;
         }
         landed.insert(shownName, entry.name);
-        downloadEntry(plan, remoteFolder, entry, localFolder, shownFolder, depth);
+        downloadEntry(plan, remoteFolder, entry, folder.item.localPath, shownFolder, folder.depth);
     }
+    m_above.clear();
 }
 
 TransferPlan TransferPlanner::upload(const QStringList& localPaths, const QString& remoteFolder)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -12,7 +13,10 @@
 // folders selected in the tree and the local folder they go into; for a copy to the console,
 // local files and folders and the console's folder they go into; for a delete, the console's
 // files and folders to remove. Folders are walked down to their last file through the two
-// readers below, so the planner needs neither a network nor a disk of its own in a test.
+// readers below, so the planner needs neither a network nor a disk of its own in a test. A
+// download reads its folders level by level (the files at the top first, each folder just
+// before what it holds), so that a job copying while the rest is read finds work at once,
+// whichever folder the server lists first; uploads and deletes go depth first.
 //
 // Promises: every target lies inside the folder the job copies into, and everything a delete
 // removes inside what was selected (a name that would climb out or name a folder of its own is
@@ -98,8 +102,13 @@ public:
     static QString unsafeLocalName(const QString& name);
 
 private:
-    void downloadFolder(TransferPlan& plan, const QString& remoteFolder, const QString& localFolder,
-                        const QString& shownFolder, int depth);
+    // A folder of a download found in its parent's listing, read once those before it are.
+    struct PendingFolder {
+        TransferItem item;
+        int depth = 0;            // of the entries inside it
+        QList<QStringList> above; // the listings of the (up to) two folders above it
+    };
+    void downloadFolder(TransferPlan& plan, const PendingFolder& folder);
     void downloadEntry(TransferPlan& plan, const QString& remoteFolder, const RemoteEntry& entry,
                        const QString& localFolder, const QString& shownFolder, int depth);
     void uploadEntry(TransferPlan& plan, const QString& localPath, const LocalEntry& entry,
@@ -128,4 +137,5 @@ private:
     LocalFolders& m_local;
     std::function<void(TransferPlan&&)> m_sink;
     QList<QStringList> m_above; // the listings of the console folders being walked, outermost first
+    std::deque<PendingFolder> m_pending; // a download's folders still to read, in the order found
 };
