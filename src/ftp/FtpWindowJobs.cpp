@@ -1,10 +1,12 @@
 // The FTP window's jobs of many files: several entries or whole folders of the tree copied to
 // the PC's folder, several files or a whole folder of the PC copied into a folder of the tree
 // (the buttons, "Copy Folder To Xbox", or a drag and drop either way), and a delete of a
-// selection with everything inside. A job first reads the folders it covers, on the
-// connection's thread, with the display saying how far it got; then it runs (TransferJob) on the
-// window's connection and up to two more, with one progress display, Skip and Cancel; what it
-// left out or failed on is listed once at the end; then the panes it changed are read anew.
+// selection with everything inside. A job reads the folders it covers on the window's
+// connection's thread and runs (TransferJob) on the window's connection and up to two more,
+// with one progress display, Skip and Cancel: an upload or a delete once every folder is read
+// (a delete's question says how much goes, an upload reads only the PC's disk), a download
+// while the reading goes on, so that its first files move at once. What it left out or failed
+// on is listed once at the end; then the panes it changed are read anew.
 
 #include "ftp/FtpWindow.h"
 #include "ftp/FtpWindowOperation.h"
