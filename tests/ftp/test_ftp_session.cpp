@@ -111,6 +111,8 @@ private slots:
     void interruptedUploadKeepsTheOldFile_data();
     void interruptedUploadKeepsTheOldFile();
     void killedUploadKeepsTheOldFile();
+    void fileThatChangesSizeWhileUploadedKeepsTheOldFile_data();
+    void fileThatChangesSizeWhileUploadedKeepsTheOldFile();
     void serverThatCannotRenameGetsThePlainUpload();
     void localFilesThatCannotBeRead_data();
     void localFilesThatCannotBeRead();
@@ -787,6 +789,45 @@ void TestFtpSession::interruptedUploadKeepsTheOldFile()
     QVERIFY(console.commands().filter(QRegularExpression(QStringLiteral("^STOR ~upload-[0-9a-f]{8}\\.tmp$"))).size() == 1);
     QVERIFY(console.commands().filter(QStringLiteral("STOR medium.bin")).isEmpty());
     QVERIFY(listCurrent(session).contains(QStringLiteral("medium.bin")));
+}
+
+void TestFtpSession::fileThatChangesSizeWhileUploadedKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("newSize");
+    QTest::newRow("cut short by another program") << qint64(28 * 1024 * 1024);
+    QTest::newRow("grown by another program") << qint64(36 * 1024 * 1024);
+}
+
+// Another program writes the file while it is uploaded: what reaches the console is neither
+// the file as it was nor as it is, so the copy fails and the console keeps its own.
+void TestFtpSession::fileThatChangesSizeWhileUploadedKeepsTheOldFile()
+{
+    QFETCH(qint64, newSize);
+    // A console that takes 8 MiB a second: the change comes while much of the file is still
+    // to be read.
+    FtpTestConsole console(kAddress);
+    QVERIFY(console.start(consoleArgs({QStringLiteral("--ftp-rate"), QString::number(8 * 1024 * 1024)})));
+    QTemporaryDir local;
+    const QString path = local.filePath("medium.bin");
+    QVERIFY(writeFile(path, randomBytes(32 * 1024 * 1024)));
+    const QByteArray old = console.contents("E/Data/medium.bin");
+    FtpSession session;
+    QVERIFY(logIn(session, console, QStringLiteral("/E/Data")));
+    bool changed = false;
+    const auto progress = [&](qint64 done, qint64) {
+        if (done > 0 && !changed) {
+            QFile other(path);
+            changed = other.open(QIODevice::ReadWrite) && other.resize(newSize);
+        }
+        return FtpSession::Progress::Continue;
+    };
+    QVERIFY(!session.FtpPutFile(path, QStringLiteral("medium.bin"), FtpSession::TransferBinary, progress));
+    QVERIFY(changed);
+    QCOMPARE(session.lastError(), FtpError::ReadFault);
+    QCOMPARE(session.lastLocalProblem(), QStringLiteral("it changed while it was copied"));
+    QCOMPARE(console.contents("E/Data/medium.bin"), old);
+    QTRY_COMPARE(temporaryFiles(console, "E/Data"), QStringList());
+    QVERIFY(console.commands().filter(QStringLiteral("RNTO")).isEmpty());
 }
 
 void TestFtpSession::killedUploadKeepsTheOldFile()

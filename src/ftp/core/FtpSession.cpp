@@ -69,6 +69,10 @@
 
 namespace {
 
+// Why an upload failed when another program wrote its file meanwhile.
+const QString kChangedWhileCopied = QStringLiteral("it changed while it was copied");
+
+
 constexpr int kDefaultConnectTimeoutMs = 10000;
 constexpr int kDefaultResponseTimeoutS = 30;
 constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer
@@ -252,16 +256,32 @@ struct FtpSession::Impl {
         auto* d = static_cast<Impl*>(self);
         const qint64 room = qint64(size * count);
         if (!d->asciiUpload) {
-            const qint64 got = d->source->read(buffer, room);
-            if (got < 0) {
-                d->localError = FtpError::ReadFault;
-                d->localProblem = d->source->errorString();
-                return CURL_READFUNC_ABORT;
-            }
-            d->sourceDone += got;
-            return size_t(got);
+            const qint64 got = d->readSource(buffer, room);
+            return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
         }
         return d->readAsciiLines(buffer, room);
+    }
+
+    // The next bytes of the file being uploaded; -1 (and the reason) when it cannot be read, or
+    // when it is no longer the size it had when the copy began: another program writes it, and
+    // what the console would get is neither the file as it was nor as it is.
+    qint64 readSource(char* buffer, qint64 room)
+    {
+        const qint64 left = qMax<qint64>(0, sourceTotal - sourceDone);
+        // One byte past the size: a file that grew shows at its old end.
+        const qint64 got = source->read(buffer, qMin(room, left + 1));
+        if (got < 0) {
+            localError = FtpError::ReadFault;
+            localProblem = source->errorString();
+            return -1;
+        }
+        if (got > left || (got == 0 && left > 0)) {
+            localError = FtpError::ReadFault;
+            localProblem = kChangedWhileCopied;
+            return -1;
+        }
+        sourceDone += got;
+        return got;
     }
 
     // The next piece of an ASCII upload with every CRLF turned into LF (libcurl adds the CR).
@@ -270,13 +290,9 @@ struct FtpSession::Impl {
         qsizetype out = 0;
         while (out == 0) {
             // Byte 0 is kept free for a CR held back from the previous piece.
-            const qint64 got = source->read(buffer + 1, room - 1);
-            if (got < 0) {
-                localError = FtpError::ReadFault;
-                localProblem = source->errorString();
+            const qint64 got = readSource(buffer + 1, room - 1);
+            if (got < 0)
                 return CURL_READFUNC_ABORT;
-            }
-            sourceDone += got;
             if (got == 0)
                 return size_t(lineEnds.finish(buffer)); // the end of the file
             out = lineEnds.turn(buffer, got);
@@ -574,7 +590,7 @@ struct FtpSession::Impl {
     bool store(const QByteArray& wireName, QFile& source, bool ascii, const ProgressFn& callback, CURLcode& result,
                qint64 from = 0)
     {
-        return run([&] {
+        const bool ran = run([&] {
             prepare(wireName.toPercentEncoding());
             Curl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
             Curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, ascii ? 1L : 0L);
@@ -594,6 +610,14 @@ struct FtpSession::Impl {
             sourceTotal = source.size();
             beginCopy(callback, true);
         }, result);
+        // libcurl reads no further than the size it was given; a file that grew meanwhile
+        // shows only here (one that shrank, or grew before its end was read, in readSource).
+        if (ran && result == CURLE_OK && localError == FtpError::None && source.size() != sourceTotal) {
+            localError = FtpError::ReadFault;
+            localProblem = kChangedWhileCopied;
+            result = CURLE_READ_ERROR;
+        }
+        return ran;
     }
 
     // Quote commands after which the server's last reply must carry `wanted`; false, with
