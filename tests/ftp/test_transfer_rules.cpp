@@ -401,6 +401,26 @@ void TestTransferRules::filesThatComeWhileTheWindowsConnectionReads()
     side.add(3000);
     QVERIFY(!side.done());
     QCOMPARE(side.take(1), 2);
+
+    // Large files found first: one goes, a second waits for the small files that may come,
+    // so that large ones are left to copy beside the last small ones.
+    TransferScheduler reading({}, 3);
+    reading.hold(0);
+    reading.setMoreToCome(true);
+    reading.add(big);
+    reading.add(big);
+    for (int c : reading.toOpen())
+        reading.opened(c);
+    QCOMPARE(reading.take(1), 0);
+    QCOMPARE(reading.take(2), -1);
+    reading.add(1000);
+    QCOMPARE(reading.take(2), 2);
+    reading.finished(2);
+    QCOMPARE(reading.take(2), -1);
+    // The reading done: nothing more comes, and the waiting large file goes.
+    reading.setMoreToCome(false);
+    reading.release(0);
+    QCOMPARE(reading.take(0), 1);
 }
 
 void TestTransferRules::meterFigures()

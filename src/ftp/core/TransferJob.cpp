@@ -122,6 +122,7 @@ void TransferJob::finishPlan()
         return;
     m_planOpen = false;
     m_meter.setCounting(false);
+    m_scheduler->setMoreToCome(false);
     m_scheduler->release(0);
     pump();
 }
@@ -151,8 +152,10 @@ void TransferJob::start()
         total += m_setup.remove ? 0 : qMax<qint64>(0, file->size);
     m_meter.start(int(m_files.size()), total, 0);
     m_meter.setCounting(m_planOpen);
-    if (m_planOpen)
+    if (m_planOpen) {
         m_scheduler->hold(0); // it reads the rest of the plan
+        m_scheduler->setMoreToCome(true);
+    }
     m_tick->start();
     m_keepAlive->start();
     if (m_setup.remove || m_plan.direction == TransferDirection::ToPc) {

@@ -78,7 +78,10 @@ int TransferScheduler::take(int connection)
 {
     if (m_states.at(size_t(connection)) != State::Idle || (m_large.empty() && m_small.empty()))
         return -1;
-    std::deque<int>& queue = m_large.empty() || (!m_small.empty() && copyingLarge()) ? m_small : m_large;
+    const bool smallFirst = m_large.empty() || ((!m_small.empty() || m_moreToCome) && copyingLarge());
+    std::deque<int>& queue = smallFirst ? m_small : m_large;
+    if (queue.empty())
+        return -1; // a second large file waits for the small ones that may come
     const int file = queue.front();
     queue.pop_front();
     m_states[size_t(connection)] = State::Busy;

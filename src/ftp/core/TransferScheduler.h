@@ -40,6 +40,10 @@ public:
     // until released; it counts as one that will come.
     void hold(int connection);
     void release(int connection);
+    // More files may come (the folders are still being read): small ones may be among them, so
+    // a second large file waits instead of being started beside the first, and the large ones
+    // are left to fill the link beside the small ones to the end of the job.
+    void setMoreToCome(bool more) { m_moreToCome = more; }
 
     // One connection per file, up to the maximum (the one held counts as no connection); it
     // grows as files come and never shrinks.
@@ -53,7 +57,8 @@ public:
     void refused(int connection);
 
     // The next file for a connection that is idle (it becomes busy), or -1 when none waits: a
-    // large file when no other connection copies one or no small file waits, else a small one.
+    // large file when no other connection copies one or no small file waits (or may come),
+    // else a small one.
     int take(int connection);
     // The connection's file is done with (copied, skipped, or failed for good): it is idle.
     void finished(int connection);
@@ -84,4 +89,5 @@ private:
     std::vector<int> m_files;
     int m_wanted = 1;
     bool m_refused = false;
+    bool m_moreToCome = false;
 };
