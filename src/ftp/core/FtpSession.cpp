@@ -72,7 +72,6 @@ namespace {
 // Why an upload failed when another program wrote its file meanwhile.
 const QString kChangedWhileCopied = QStringLiteral("it changed while it was copied");
 
-
 constexpr int kDefaultConnectTimeoutMs = 10000;
 constexpr int kDefaultResponseTimeoutS = 30;
 constexpr long kDownloadBuffer = 512 * 1024; // libcurl's largest receive buffer

@@ -96,21 +96,24 @@ void TransferJob::takeItems(std::vector<TransferItem>& items)
     }
 }
 
+qint64 TransferJob::bytesOfFiles(size_t from) const
+{
+    qint64 bytes = 0;
+    for (size_t i = from; i < m_files.size() && !m_setup.remove; ++i)
+        bytes += qMax<qint64>(0, m_files[i]->size);
+    return bytes;
+}
+
 void TransferJob::addToPlan(TransferPlan part)
 {
     if (!m_planOpen || m_cancelled)
         return; // after a Cancel, what the reading still found is not copied
     m_plan.errors.append(part.errors);
-    const int filesBefore = int(m_files.size());
-    qint64 bytes = 0;
-    for (const TransferItem& item : part.items) {
-        if (item.kind == TransferItem::Kind::File && item.size > 0)
-            bytes += item.size;
-    }
+    const size_t filesBefore = m_files.size();
     takeItems(part.items);
     if (!m_started)
         return;
-    m_meter.addFiles(int(m_files.size()) - filesBefore, bytes);
+    m_meter.addFiles(int(m_files.size() - filesBefore), bytesOfFiles(filesBefore));
     makeLocalFolders();
     openExtraConnections();
     pump();
@@ -147,10 +150,7 @@ void TransferJob::start()
         return;
     m_started = true;
     m_clock.start();
-    qint64 total = 0;
-    for (const TransferItem* file : m_files)
-        total += m_setup.remove ? 0 : qMax<qint64>(0, file->size);
-    m_meter.start(int(m_files.size()), total, 0);
+    m_meter.start(int(m_files.size()), bytesOfFiles(0), 0);
     m_meter.setCounting(m_planOpen);
     if (m_planOpen) {
         m_scheduler->hold(0); // it reads the rest of the plan

@@ -102,6 +102,8 @@ private:
     struct FileState;
 
     void takeItems(std::vector<TransferItem>& items);
+    // The bytes of the job's files from the `from`th on whose sizes are known (none in a delete).
+    qint64 bytesOfFiles(size_t from) const;
     void makeLocalFolders();
     void makeNextRemoteFolder();
     void openExtraConnections();

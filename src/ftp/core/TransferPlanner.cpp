@@ -112,12 +112,18 @@ LocalEntry LocalDisk::entry(const QString& path)
     return entryOf(info);
 }
 
+// Whether a folder listing as `signature` lists the same as the two folders above it.
+bool TransferPlanner::loopsBelow(const QList<QStringList>& above, const QStringList& signature)
+{
+    const qsizetype depth = above.size();
+    return depth >= 2 && above[depth - 1] == signature && above[depth - 2] == signature;
+}
+
 TransferPlanner::Walked::Walked(TransferPlanner& planner, const std::vector<RemoteEntry>& entries)
     : m_above(planner.m_above)
 {
     const QStringList signature = signatureOf(entries);
-    const qsizetype depth = m_above.size();
-    m_loops = depth >= 2 && m_above[depth - 1] == signature && m_above[depth - 2] == signature;
+    m_loops = loopsBelow(m_above, signature);
     m_above.append(signature);
 }
 
@@ -243,14 +249,13 @@ void TransferPlanner::downloadFolder(TransferPlan& plan, const PendingFolder& fo
         return;
     }
     const QStringList signature = signatureOf(entries);
-    const qsizetype above = folder.above.size();
-    if (above >= 2 && folder.above[above - 1] == signature && folder.above[above - 2] == signature) {
+    if (loopsBelow(folder.above, signature)) {
         plan.items.pop_back();
         plan.errors.append({shownFolder, kLoop});
         return;
     }
     // What the folders found in this one are held against: this listing and the one above it.
-    m_above = above > 0 ? QList<QStringList>{folder.above.last(), signature} : QList<QStringList>{signature};
+    m_above = folder.above.isEmpty() ? QList<QStringList>{signature} : QList<QStringList>{folder.above.last(), signature};
     // A listing that names an entry twice names one entry: copied twice at once, it would be
     // written twice over on the PC. Two names that land under one name there cannot both land.
     QHash<QString, QString> landed; // the name on the PC: the server's name

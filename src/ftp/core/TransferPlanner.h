@@ -122,6 +122,7 @@ private:
     // same as the two above it is where the server goes round in a loop (it stays where it is
     // on a change into the folder, or each folder holds itself), which would make every folder
     // below it one more copy of it, 32 deep and as wide as each holds folders.
+    static bool loopsBelow(const QList<QStringList>& above, const QStringList& signature);
     class Walked {
     public:
         Walked(TransferPlanner& planner, const std::vector<RemoteEntry>& entries);
